@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Second command: installs what is missing, builds and runs the whole test suite:
+# the Release build (unit and host tests), then the unit tests under
+# AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+
+"$root/scripts/install-deps.sh"
+
+run_ctest() {
+    echo "==> Running tests in $1 ${2:+(label $2)}"
+    ctest --test-dir "$1" --output-on-failure ${2:+-L "$2"}
+}
+
+"$root/scripts/build.sh" "$root/build-tests"
+run_ctest "$root/build-tests"
+
+"$root/scripts/build.sh" "$root/build-asan" -DMORVANE_SANITIZER=address -DMORVANE_BUILD_HOST_TESTS=OFF -DMORVANE_BUILD_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest "$root/build-asan" unit
+
+"$root/scripts/build.sh" "$root/build-tsan" -DMORVANE_SANITIZER=thread -DMORVANE_BUILD_HOST_TESTS=OFF -DMORVANE_BUILD_BENCH=OFF
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest "$root/build-tsan" unit
+
+echo "==> All test suites passed"

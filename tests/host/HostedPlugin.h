@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// Loads the built VST3 bundle the way a host does. MORVANE_VST3 in the
+// environment overrides the bundle path (for checking an installed copy).
+namespace hosted
+{
+juce::String bundlePath();
+juce::PluginDescription describe();
+std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate = 48000.0, int blockSize = 512);
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance&, const juce::String& name);
+void pumpMessages (int milliseconds = 50);
+} // namespace hosted

@@ -1,0 +1,82 @@
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Set = juce::AudioChannelSet;
+
+juce::AudioProcessor::BusesLayout layoutOf (Set input, Set output)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    if (input != Set())
+        layout.inputBuses.add (input);
+    if (output != Set())
+        layout.outputBuses.add (output);
+    return layout;
+}
+} // namespace
+
+TEST (ProcessorLifecycle, AcceptsStereoOutWithStereoOrMonoInOnly)
+{
+    struct Case { Set input, output; bool accepted; };
+    const Case cases[] = {
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::stereo(), false },
+        { Set::stereo(), Set::create5point1(), false },
+        { Set::stereo(), Set(), false },
+        { Set(), Set::stereo(), false },
+    };
+    MorvaneAudioProcessor processor;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((c.input.getDescription() + " -> " + c.output.getDescription()).toStdString());
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layoutOf (c.input, c.output)), c.accepted);
+    }
+}
+
+TEST (ProcessorLifecycle, AnswersTheHostsFixedQuestions)
+{
+    MorvaneAudioProcessor processor;
+    EXPECT_EQ (processor.getName(), "Morvane");
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (7), "");
+    processor.setCurrentProgram (3);
+    processor.changeProgramName (0, "renamed");
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (processor.apvts.getRawParameterValue ("verbAlgo")->load(), 0.0f);
+}
+
+TEST (ProcessorLifecycle, TailLengthFollowsDecayAndPreDelay)
+{
+    MorvaneAudioProcessor processor;
+    auto set = [&] (const char* id, float plain)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    };
+    set ("decay", 1.0f);
+    set ("preDelay", 0.0f);
+    const double shortTail = processor.getTailLengthSeconds();
+    EXPECT_GT (shortTail, 1.0);
+    set ("decay", 12.0f);
+    const double longTail = processor.getTailLengthSeconds();
+    EXPECT_GT (longTail, 12.0 * 1.7);
+    set ("preDelay", 250.0f);
+    EXPECT_NEAR (processor.getTailLengthSeconds() - longTail, 0.25, 1.0e-6);
+}
