@@ -1,0 +1,28 @@
+#pragma once
+
+#include "sanitize.h"
+
+namespace rvb
+{
+// Second-order section, direct form I, a0 normalised to 1.
+class biquad_f
+{
+public:
+    // Constant-bandwidth all-pass (bandwidth in octaves) of the audio-EQ cookbook.
+    void setAllpass (float frequency, float bandwidthOctaves, float sampleRate) noexcept;
+    void mute() noexcept { x1 = x2 = y1 = y2 = 0.0f; }
+
+    float process (float x) noexcept
+    {
+        const float y = sanitize ((b1 * x1 + b2 * x2 + b0 * x) - (a1 * y1 + a2 * y2));
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    float a1 = 0.0f, a2 = 0.0f, b0 = 1.0f, b1 = 0.0f, b2 = 0.0f;
+    float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+};
+} // namespace rvb

@@ -1,0 +1,49 @@
+#include "delayline_f.h"
+
+#include "allocation.h"
+#include "primes.h"
+
+#include <algorithm>
+#include <cmath>
+
+rvb::delayline_f::~delayline_f() = default;
+
+void rvb::delayline_f::mute()
+{
+    if (buffer != nullptr)
+        std::fill (buffer.get(), buffer.get() + size, 0.0f);
+}
+
+float rvb::delayline_f::process (float x)
+{
+    if (--index < 0)
+        index = size - 1;
+    const float y = buffer[index];
+    buffer[index] = x;
+    return y;
+}
+
+long rvb::delayline_f::p_ (float milliseconds)
+{
+    const long n = (long) std::trunc ((double) (milliseconds * sampleRate) * 0.001);
+    return primeMode ? roundUpToPrime (n) : n;
+}
+
+void rvb::delayline_f::setsize (long n)
+{
+    if (n <= 0)
+        return;
+    auto fresh = allocateSamples (n, "delayline::setsize", n);
+    if (buffer != nullptr)
+    {
+        // Pending samples keep their order: growing puts them at the far end, shrinking
+        // keeps the n most recent ones.
+        const long offset = std::max (0L, n - size);
+        const long kept = std::min (n, size);
+        for (long age = 0; age < kept; ++age)
+            fresh[offset + age] = tap (age);
+        index = 0;
+    }
+    buffer = std::move (fresh);
+    size = n;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+
+namespace rvb
+{
+// Tapped delay line whose write position runs backwards, so that the sample of age
+// k sits at index + k: taps read the input history without any subtraction.
+class delayline_f
+{
+public:
+    delayline_f() = default;
+    virtual ~delayline_f();
+
+    virtual void setSampleRate (float rate) { sampleRate = rate; }
+    virtual float getSampleRate() { return sampleRate; }
+    virtual void mute();
+    virtual float process (float x);
+    virtual void setPrimeMode (bool mode) { primeMode = mode; }
+    virtual bool getPrimeMode() { return primeMode; }
+    // Milliseconds to samples at the line's rate, rounded up to a prime in prime mode.
+    virtual long p_ (float milliseconds);
+
+    void setsize (long n);
+    long getsize() const noexcept { return size; }
+
+    void push (float x) noexcept
+    {
+        if (--index < 0)
+            index = size - 1;
+        buffer[index] = x;
+    }
+
+    // The input of k samples ago (k = 0 is the sample just pushed).
+    float tap (long k) const noexcept
+    {
+        long position = index + k;
+        if (position >= size)
+            position -= size;
+        return buffer[position];
+    }
+
+private:
+    std::unique_ptr<float[]> buffer;
+    float sampleRate = 48000.0f;
+    long size = 0;
+    long index = 0;
+    bool primeMode = true;
+};
+} // namespace rvb

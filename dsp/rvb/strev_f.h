@@ -1,0 +1,111 @@
+#pragma once
+
+#include "allpass_f.h"
+#include "allpassm_f.h"
+#include "dccut_f.h"
+#include "iir1_f.h"
+#include "lfo_f.h"
+#include "noise_rng.h"
+#include "revbase_f.h"
+#include "slot_f.h"
+
+#include <array>
+#include <cstdint>
+
+namespace rvb
+{
+// The plate tank: a figure-eight of two cross-coupled branches after four input
+// diffusers, with modulated all-passes driven by two slow oscillators and a
+// fractal noise sequence. Lengths are defined at 29761 Hz and scaled by
+// setFsFactors to the running rate and size factor.
+class strev_f : public revbase_f
+{
+public:
+    static constexpr float baseSampleRate = 29761.0f;
+    static constexpr int numTaps = 7;
+
+    strev_f();
+    ~strev_f() override;
+
+    void setFsFactors() override;
+    void mute() override;
+    void processreplace (float* inL, float* inR, float* outL, float* outR, long n) override;
+
+    void setDecay (float seconds);
+    void setDcCut (float hz);
+    void setInDamp (float hz);
+    void setTankDamp (float hz);
+    void setOutDamp (float hz);
+    void setDiffusion (float amount);
+    void setSpin (float hz);
+    void setSpinDiff (float hz);
+    void setSpinLim (float hz);
+    void setWander (float amount);
+    void setModNoise (float share) { modNoise = share; }
+    void setFeedbackNoise (float share) { feedbackNoise = share; }
+    void setAutoDiffusion (bool automatic) { autoDiffusion = automatic; }
+
+    // Restarts the noise generator; mute() returns to the last seed given.
+    void seedNoise (std::uint64_t seed);
+
+    float getDecay() const noexcept { return decay; }
+    float getDecayDiffusion2() const noexcept { return decayDiffusion2; }
+    float getSpin() const noexcept { return spin; }
+    float getWander() const noexcept { return wander; }
+    float getModNoise() const noexcept { return modNoise; }
+    float getFeedbackNoise() const noexcept { return feedbackNoise; }
+    long getTankDelay() const noexcept { return tankDelay; }
+    const std::array<long, numTaps>& getTapsL() const noexcept { return tapL; }
+    const std::array<long, numTaps>& getTapsR() const noexcept { return tapR; }
+    const dccut_f& getDcCutFilter() const noexcept { return dcCut; }
+    const lfo_f& getLfoL() const noexcept { return lfoL; }
+    const lfo_f& getLfoR() const noexcept { return lfoR; }
+    const iir1_f& getModLP_L() const noexcept { return modLP_L; }
+
+    // Lengths in the order input all-passes 1-4, modulated L/R, decay all-passes
+    // L/R, tank delays L1, L2, R1, R2; and the modulated all-passes' excursion.
+    std::array<long, 12> getLineLengths() const noexcept;
+    long getExcursion() const noexcept { return modAP_L.getexcursion(); }
+
+private:
+    float nextNoise() noexcept;
+    void generateNoise() noexcept;
+    void applyDiffusionAmounts() noexcept;
+
+    float decayTime = 1.0f;
+    float decay = 1.0f;
+    float dcCutFreq = 10.0f;
+    float inDampFreq = 10000.0f;
+    float tankDampFreq = 4000.0f;
+    float outDampFreq = 10000.0f;
+    float decayDiffusion1 = 0.7f;
+    float decayDiffusion2 = 0.5f;
+    float inputDiffusion1 = 0.75f;
+    float inputDiffusion2 = 0.625f;
+    float spin = 1.0f;
+    float spinDiff = 0.1f;
+    float spinLim = 10.0f;
+    float wander = 0.1f;
+    float modNoise = 0.05f;
+    float feedbackNoise = 0.03f;
+    bool autoDiffusion = true;
+
+    allpass_f inputAP1, inputAP2, inputAP3, inputAP4;
+    allpass_f decayAP_L, decayAP_R;
+    allpassm_f modAP_L, modAP_R;
+    delay_f tankDelayL1, tankDelayL2, tankDelayR1, tankDelayR2;
+    dccut_f dcCut;
+    iir1_f inDampLP, tankDampLP_L, tankDampLP_R, outDampLP_L, outDampLP_R, modLP_L, modLP_R;
+    lfo_f lfoL, lfoR;
+    slot_f noiseTable;
+    long noiseLength = 32768;
+    float noiseRoughness = 0.5f;
+    long noiseCounter = 0;
+    std::array<long, numTaps> tapL {};
+    std::array<long, numTaps> tapR {};
+    long tankDelay = 0;
+
+    noise_rng random;
+    std::uint64_t noiseSeed = noise_rng::defaultSeed;
+};
+} // namespace rvb
