@@ -1,0 +1,77 @@
+#pragma once
+
+#include "FilterDesign.h"
+
+#include <vector>
+
+// High shelf at 10 kHz (Q 0.7071) whose gain glides once per block, so a change
+// of the air amount spreads over floor(2 ms x rate) blocks.
+template <typename SampleType>
+class AirEQ
+{
+public:
+    static constexpr float shelfFrequency = 10000.0f;
+    static constexpr float shelfQ = 0.7071f;
+
+    void prepare (double newSampleRate, int numChannels)
+    {
+        sampleRate = (float) newSampleRate;
+        const auto channels = (size_t) std::max (1, numChannels);
+        if (filters.size() != channels)
+        {
+            filters = std::vector<juce::dsp::IIR::Filter<SampleType>> (channels);
+            for (auto& filter : filters)
+                filter.coefficients = mv::makeCoefficientStorage (2);
+        }
+        gainDb.reset ((int) std::floor (0.002 * newSampleRate));
+        gainDb.setCurrentAndTargetValue (0.0f);
+        designAll (0.0f);
+        for (auto& filter : filters)
+            filter.reset();
+    }
+
+    // air in % (0 ... 100) gives 0 ... +12 dB.
+    void setAmount (float airPercent) noexcept { gainDb.setTargetValue (12.0f * juce::jlimit (0.0f, 100.0f, airPercent) / 100.0f); }
+
+    void process (juce::AudioBuffer<SampleType>& buffer) noexcept
+    {
+        const float g = gainDb.getNextValue();
+        const int numChannels = std::min (buffer.getNumChannels(), (int) filters.size());
+        const int numSamples = buffer.getNumSamples();
+        if (numChannels < 1 || numSamples < 1)
+            return;
+        if (g != lastGainDb)
+        {
+            lastGainDb = g;
+            designAll (g);
+        }
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            auto* samples = buffer.getWritePointer (channel);
+            auto& filter = filters[(size_t) channel];
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = filter.processSample (samples[i]);
+        }
+    }
+
+    float getCurrentGainDb() const noexcept { return lastGainDb; }
+
+    std::array<float, 6> designFor (float decibels) const noexcept
+    {
+        const float gainFactor = std::max (mv::decibelsToGain (decibels), 1.0e-15f);
+        return juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (sampleRate, shelfFrequency, shelfQ, gainFactor);
+    }
+
+private:
+    void designAll (float decibels) noexcept
+    {
+        const auto design = designFor (decibels);
+        for (auto& filter : filters)
+            mv::writeCoefficients (*filter.coefficients, design);
+    }
+
+    float sampleRate = 44100.0f;
+    float lastGainDb = 0.0f;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> gainDb;
+    std::vector<juce::dsp::IIR::Filter<SampleType>> filters;
+};

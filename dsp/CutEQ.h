@@ -1,0 +1,100 @@
+#pragma once
+
+#include "FilterDesign.h"
+
+#include <cmath>
+#include <vector>
+
+// Resonance-free second-order Butterworth cut whose cut-off glides over 2 ms.
+// CutEQ<float, true> is the high-pass (a low cut), CutEQ<float, false> the low-pass.
+template <typename SampleType, bool isHighPass>
+class CutEQ
+{
+public:
+    CutEQ() : coefficients (mv::makeCoefficientStorage (2)) {}
+
+    void prepare (double newSampleRate, int numChannels, int /*unused*/ = 0)
+    {
+        sampleRate = (float) newSampleRate;
+        const auto channels = (size_t) std::max (1, numChannels);
+        if (filters.size() != channels)
+        {
+            // IIR filters cannot be copied: build the vector anew at its size.
+            filters = std::vector<juce::dsp::IIR::Filter<SampleType>> (channels);
+        }
+        cutoff.reset ((int) std::floor (0.002 * newSampleRate));
+        cutoff.setCurrentAndTargetValue (20000.0f);
+        design (20000.0f);
+        for (auto& filter : filters)
+        {
+            filter.coefficients = coefficients;
+            filter.reset();
+        }
+    }
+
+    // Aims the glide at a new cut-off (limited to 20 Hz ... 20 kHz by the caller's
+    // contract as well as here). Audio thread only.
+    void setTargetCutoff (float hz) noexcept { cutoff.setTargetValue (juce::jlimit (20.0f, 20000.0f, hz)); }
+
+    float getTargetCutoff() const noexcept { return cutoff.getTargetValue(); }
+    float getCurrentCutoff() const noexcept { return cutoff.getCurrentValue(); }
+    float getLastCutoff() const noexcept { return lastCutoff; }
+
+    // Filters every channel in place. The glide advances inside the channel loop,
+    // so it is spent along channel 0 first; every filter shares one coefficient set.
+    void processBlock (juce::AudioBuffer<SampleType>& buffer) noexcept
+    {
+        const int numChannels = std::min (buffer.getNumChannels(), (int) filters.size());
+        const int numSamples = buffer.getNumSamples();
+        if (numChannels < 1 || numSamples < 1)
+            return;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            auto* samples = buffer.getWritePointer (channel);
+            auto& filter = filters[(size_t) channel];
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float f = cutoff.getNextValue();
+                if (f != lastCutoff)
+                {
+                    lastCutoff = f;
+                    design (f);
+                }
+                samples[i] = filter.processSample (samples[i]);
+            }
+        }
+    }
+
+    // The design's six values (b0, b1, b2, a0, a1, a2) for a cut-off; above just
+    // below half the sample rate the cut-off is limited, where the designs break.
+    std::array<float, 6> designFor (float f) const noexcept
+    {
+        constexpr float s = 1.4142271f;
+        const float limited = std::min (f, maximumCutoffRatio * sampleRate);
+        const float w = juce::MathConstants<float>::pi * limited / sampleRate;
+        if constexpr (isHighPass)
+        {
+            const float k = std::tan (w);
+            const float b = 1.0f / (1.0f + s * k + k * k);
+            return { b, -2.0f * b, b, 1.0f, 2.0f * b * (k * k - 1.0f), b * (1.0f - s * k + k * k) };
+        }
+        else
+        {
+            const float l = 1.0f / std::tan (w);
+            const float b = 1.0f / (1.0f + s * l + l * l);
+            return { b, 2.0f * b, b, 1.0f, 2.0f * b * (1.0f - l * l), b * (1.0f - s * l + l * l) };
+        }
+    }
+
+    static constexpr float maximumCutoffRatio = 0.495f;
+
+private:
+    void design (float f) noexcept { mv::writeCoefficients (*coefficients, designFor (f)); }
+
+    float sampleRate = 44100.0f;
+    float lastCutoff = 20000.0f;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> cutoff;
+    std::vector<juce::dsp::IIR::Filter<SampleType>> filters;
+    typename juce::dsp::IIR::Coefficients<float>::Ptr coefficients;
+};

@@ -1,0 +1,77 @@
+#include "FocusDucker.h"
+
+#include <cmath>
+
+namespace
+{
+float coefficientFor (float sampleRate, float seconds) noexcept
+{
+    return std::exp (-1.0f / (sampleRate * seconds));
+}
+} // namespace
+
+void FocusDucker::prepare (double newSampleRate, int numChannels)
+{
+    sampleRate = (float) newSampleRate;
+    detectors.resize ((size_t) std::max (0, numChannels));
+    for (auto& detector : detectors)
+    {
+        detector.sampleRate = sampleRate;
+        detector.attack = coefficientFor (sampleRate, 0.001f);
+        detector.release = coefficientFor (sampleRate, 0.15f);
+        detector.envelope = 0.0f;
+    }
+    gain = 1.0f;
+}
+
+float FocusDucker::reductionDb (float overDb, float ratio) noexcept
+{
+    const float knee = overDb < 6.0f ? overDb * overDb / 24.0f : overDb - 3.0f;
+    return (1.0f - 1.0f / ratio) * knee;
+}
+
+void FocusDucker::process (const juce::AudioBuffer<float>& dry, juce::AudioBuffer<float>& wet, float strengthPercent,
+                           float recoveryMs) noexcept
+{
+    thresholdDb = -60.0f * strengthPercent / 100.0f;
+    thresholdGain = std::pow (10.0f, thresholdDb / 20.0f);
+    ratio = 4.0f;
+    const float releaseSeconds = recoveryMs > 5.0f ? recoveryMs * 0.001f : 0.005f;
+    for (auto& detector : detectors)
+    {
+        detector.attack = coefficientFor (detector.sampleRate, 0.001f);
+        detector.release = coefficientFor (detector.sampleRate, releaseSeconds);
+    }
+
+    const int numChannels = std::min ({ dry.getNumChannels(), wet.getNumChannels(), (int) detectors.size() });
+    const int numSamples = std::min (dry.getNumSamples(), wet.getNumSamples());
+    const float* const* key = dry.getArrayOfReadPointers();
+    float* const* out = wet.getArrayOfWritePointers();
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        float level = 0.0f;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& detector = detectors[(size_t) c];
+            // A non-finite key sample would stay in the envelope for good.
+            const float raw = key[c][n];
+            const float x = std::isfinite (raw) ? std::abs (raw) : 0.0f;
+            const float a = x > detector.envelope ? detector.attack : detector.release;
+            detector.envelope = a * detector.envelope + (1.0f - a) * x;
+            level = std::max (level, detector.envelope);
+        }
+
+        float target = 1.0f;
+        if (level > thresholdGain)
+        {
+            const float levelDb = level > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (level)) : -100.0f;
+            const float reduction = reductionDb (levelDb - thresholdDb, ratio);
+            target = reduction < 100.0f ? std::pow (10.0f, -reduction / 20.0f) : 0.0f;
+        }
+
+        gain = 0.995f * gain + 0.004999995f * target;
+        for (int c = 0; c < numChannels; ++c)
+            out[c][n] *= gain;
+    }
+}

@@ -1,0 +1,115 @@
+// Counts heap allocations made on the test thread while "armed", by replacing the
+// global allocation functions of this executable.
+#include "AirEQ.h"
+#include "AnalogWarmth.h"
+#include "CutEQ.h"
+#include "FocusDucker.h"
+#include "MorvanePlateDSP.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+thread_local bool armed = false;
+std::atomic<long> allocations { 0 };
+
+void* countedAllocation (std::size_t size)
+{
+    if (armed)
+        allocations.fetch_add (1);
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+struct AllocationCounter
+{
+    AllocationCounter() { allocations = 0; armed = true; }
+    ~AllocationCounter() { armed = false; }
+    long count() const { return allocations.load(); }
+};
+} // namespace
+
+void* operator new (std::size_t size) { return countedAllocation (size); }
+void* operator new[] (std::size_t size) { return countedAllocation (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return countedAllocation (size); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return countedAllocation (size); } catch (...) { return nullptr; }
+}
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+TEST (Allocation, StagesAllocateNothingWhileGlidingAndChanging)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    MorvanePlateDSP plate;
+    CutEQ<float, true> loCut;
+    CutEQ<float, false> hiCut;
+    FocusDucker focus;
+    AirEQ<float> air;
+    AnalogWarmth<float> warmth;
+    plate.prepare (sampleRate);
+    loCut.prepare (sampleRate, 2);
+    hiCut.prepare (sampleRate, 2);
+    focus.prepare (sampleRate, 2);
+    air.prepare (sampleRate, 2);
+    warmth.prepare (sampleRate, 2, blockSize);
+
+    juce::AudioBuffer<float> dry (2, blockSize), send (2, blockSize), wet (2, blockSize);
+    juce::Random random (3);
+
+    // The first block applies the size factor and pre-delay, which may allocate.
+    plate.params.version = 1;
+    plate.process (send.getArrayOfWritePointers(), wet.getArrayOfWritePointers(), blockSize);
+
+    AllocationCounter counter;
+    for (int block = 0; block < 300; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                dry.setSample (c, i, random.nextFloat() - 0.5f);
+        send.makeCopyOf (dry, true);
+
+        if (block % 10 == 0)
+        {
+            loCut.setTargetCutoff (20.0f + (float) (block % 70) * 10.0f);
+            hiCut.setTargetCutoff (20000.0f - (float) (block % 50) * 300.0f);
+        }
+        plate.params.decay = 1.0f + (float) (block % 7);
+        plate.params.width = (float) (block % 5) / 4.0f;
+        plate.params.dampingHiFreq = 3000.0f + (float) (block % 9) * 1000.0f;
+        plate.params.dampingLoMult = (float) (block % 3) / 2.0f;
+        plate.params.modRate = 0.1f + (float) (block % 4);
+        plate.params.earlyLvl = (float) (block % 2);
+        plate.params.version = block + 2;
+        air.setAmount ((float) (block % 11) * 10.0f);
+        warmth.setAmount (block % 40 < 20 ? 60.0f : 0.0f);
+
+        loCut.processBlock (send);
+        hiCut.processBlock (send);
+        plate.process (send.getArrayOfWritePointers(), wet.getArrayOfWritePointers(), blockSize);
+        focus.process (dry, wet, (float) (block % 100), 150.0f);
+        air.process (wet);
+        warmth.process (wet);
+    }
+    EXPECT_EQ (counter.count(), 0);
+}
+
+TEST (Allocation, CounterSeesAllocations)
+{
+    AllocationCounter counter;
+    auto* p = new int (3);
+    delete p;
+    EXPECT_EQ (counter.count(), 1);
+}

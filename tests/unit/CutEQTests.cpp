@@ -1,0 +1,105 @@
+#include "CutEQ.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Steady-state gain of a settled filter for a sine at `frequency`.
+template <bool highPass>
+double sineGain (double sampleRate, float cutoff, double frequency)
+{
+    CutEQ<float, highPass> filter;
+    filter.prepare (sampleRate, 1);
+    filter.setTargetCutoff (cutoff);
+    const int n = (int) sampleRate;
+    juce::AudioBuffer<float> buffer (1, n);
+    testsignals::fillSine (buffer, frequency, sampleRate, 1.0f);
+    filter.processBlock (buffer);
+    const int settled = n / 2;
+    return testsignals::rms (buffer.getReadPointer (0) + settled, n - settled) / std::sqrt (0.5);
+}
+} // namespace
+
+TEST (CutEQ, MinusThreeDecibelsAtTheCutoff)
+{
+    struct Case { double sampleRate; float cutoff; bool highPass; };
+    const Case cases[] = { { 44100.0, 100.0f, true }, { 44100.0, 12000.0f, false }, { 48000.0, 20.0f, true },
+                           { 48000.0, 1000.0f, false }, { 96000.0, 5000.0f, true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.cutoff) + (c.highPass ? " HP" : " LP"));
+        const double gain = c.highPass ? sineGain<true> (c.sampleRate, c.cutoff, c.cutoff)
+                                       : sineGain<false> (c.sampleRate, c.cutoff, c.cutoff);
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (gain), -3.01, 0.1);
+        const double passband = c.highPass ? sineGain<true> (c.sampleRate, c.cutoff, c.cutoff * 8.0)
+                                           : sineGain<false> (c.sampleRate, c.cutoff, c.cutoff / 8.0);
+        EXPECT_NEAR (passband, 1.0, 0.01);
+    }
+}
+
+TEST (CutEQ, GlideIsSpentAlongChannelZeroFirst)
+{
+    // 96 steps at 48 kHz: 50 samples of one channel leave the glide unfinished,
+    // 50 samples of two channels finish it during channel 1.
+    CutEQ<float, false> mono, stereo;
+    mono.prepare (48000.0, 1);
+    stereo.prepare (48000.0, 2);
+    juce::AudioBuffer<float> monoBuffer (1, 50), stereoBuffer (2, 50);
+    monoBuffer.clear();
+    stereoBuffer.clear();
+    mono.setTargetCutoff (1000.0f);
+    stereo.setTargetCutoff (1000.0f);
+    mono.processBlock (monoBuffer);
+    stereo.processBlock (stereoBuffer);
+    EXPECT_GT (mono.getLastCutoff(), 1000.0f);
+    EXPECT_EQ (stereo.getLastCutoff(), 1000.0f);
+
+    // Setting the same target again starts nothing; targets are limited to 20 Hz ... 20 kHz.
+    stereo.setTargetCutoff (1000.0f);
+    EXPECT_EQ (stereo.getCurrentCutoff(), 1000.0f);
+    stereo.setTargetCutoff (25000.0f);
+    EXPECT_EQ (stereo.getTargetCutoff(), 20000.0f);
+    stereo.setTargetCutoff (5.0f);
+    EXPECT_EQ (stereo.getTargetCutoff(), 20.0f);
+}
+
+TEST (CutEQ, EmptyBuffersAreLeftAlone)
+{
+    CutEQ<float, true> filter;
+    filter.prepare (48000.0, 2);
+    filter.setTargetCutoff (500.0f);
+    juce::AudioBuffer<float> none (0, 64), empty (2, 0);
+    filter.processBlock (none);
+    filter.processBlock (empty);
+    EXPECT_EQ (filter.getLastCutoff(), 20000.0f);
+}
+
+TEST (CutEQ, StaysStableWhenTheCutoffReachesHalfTheRate)
+{
+    for (double sampleRate : { 22050.0, 32000.0 })
+    {
+        for (float cutoff : { 20000.0f, 11025.0f, 16000.0f, 10990.0f })
+        {
+            SCOPED_TRACE (std::to_string (sampleRate) + " / " + std::to_string (cutoff));
+            CutEQ<float, false> lowPass;
+            CutEQ<float, true> highPass;
+            lowPass.prepare (sampleRate, 2);
+            highPass.prepare (sampleRate, 2);
+            lowPass.setTargetCutoff (cutoff);
+            highPass.setTargetCutoff (cutoff);
+            juce::Random random (7);
+            juce::AudioBuffer<float> buffer (2, 4096);
+            for (int block = 0; block < 20; ++block)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < buffer.getNumSamples(); ++i)
+                        buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+                lowPass.processBlock (buffer);
+                highPass.processBlock (buffer);
+                ASSERT_TRUE (testsignals::allFinite (buffer));
+                ASSERT_LT (buffer.getMagnitude (0, buffer.getNumSamples()), 8.0f);
+            }
+        }
+    }
+}
