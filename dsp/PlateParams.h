@@ -49,3 +49,12 @@ struct PlateParams
 };
 
 static_assert (sizeof (PlateParams) == 22 * 4, "PlateParams must hold exactly its 22 fields");
+
+namespace mv
+{
+// The record's change counter runs 1 ... 99998 and wraps to 1, never to 0.
+inline std::int32_t nextPlateVersion (std::int32_t version) noexcept
+{
+    return version + 1 >= 99999 ? 1 : version + 1;
+}
+} // namespace mv

@@ -1,18 +1,68 @@
 #include "PluginProcessor.h"
+
+#include "FilterDesign.h"
 #include "ParameterIds.h"
+#include "PlatePresets.h"
 #include "TailLength.h"
 
 namespace
 {
 const char* const reactiveParameters[] = { mv::ids::verbAlgo, mv::ids::inHiCut, mv::ids::inLoCut,
                                            mv::ids::eqHiCut, mv::ids::eqLoCut };
+
+constexpr float sendTrim = 0.25118864f;   // -12 dB
+constexpr float returnTrim = 0.35481340f; // -9 dB
+
+// Zeroes NaNs and infinities a faulty plug-in upstream may deliver, so that they
+// never lodge in a filter or reverb state.
+void replaceNonFinite (juce::AudioBuffer<float>& buffer) noexcept
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        auto* samples = buffer.getWritePointer (c);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (samples[i]))
+                samples[i] = 0.0f;
+    }
+}
+
+float read (const std::atomic<float>* value) noexcept
+{
+    return value->load (std::memory_order_relaxed);
+}
+} // namespace
+
+MorvaneAudioProcessor::ChainParameters::ChainParameters (juce::AudioProcessorValueTreeState& state)
+    : inputGain (state.getRawParameterValue (mv::ids::inputGain)),
+      mix (state.getRawParameterValue (mv::ids::mix)),
+      outputGain (state.getRawParameterValue (mv::ids::outputGain)),
+      focusStrength (state.getRawParameterValue (mv::ids::focusStrength)),
+      focusRecovery (state.getRawParameterValue (mv::ids::focusRecovery)),
+      colorAir (state.getRawParameterValue (mv::ids::colorAir)),
+      colorWarmth (state.getRawParameterValue (mv::ids::colorWarmth)),
+      preDelay (state.getRawParameterValue (mv::ids::preDelay)),
+      decay (state.getRawParameterValue (mv::ids::decay)),
+      roomSize (state.getRawParameterValue (mv::ids::roomSize)),
+      width (state.getRawParameterValue (mv::ids::width)),
+      diffusion (state.getRawParameterValue (mv::ids::diffusion)),
+      modRate (state.getRawParameterValue (mv::ids::modRate)),
+      modDepth (state.getRawParameterValue (mv::ids::modDepth)),
+      dampingHiFreq (state.getRawParameterValue (mv::ids::dampingHiFreq)),
+      dampingLoFreq (state.getRawParameterValue (mv::ids::dampingLoFreq)),
+      dampingHiMult (state.getRawParameterValue (mv::ids::dampingHiMult)),
+      dampingLoMult (state.getRawParameterValue (mv::ids::dampingLoMult)),
+      earlySend (state.getRawParameterValue (mv::ids::earlySend)),
+      earlyLvl (state.getRawParameterValue (mv::ids::earlyLvl)),
+      lateLvl (state.getRawParameterValue (mv::ids::lateLvl))
+{
 }
 
 MorvaneAudioProcessor::MorvaneAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "PARAMS", createParameterLayout())
+      apvts (*this, nullptr, "PARAMS", createParameterLayout()),
+      chainParameters (apvts)
 {
     for (auto* id : reactiveParameters)
         apvts.addParameterListener (id, this);
@@ -28,27 +78,183 @@ MorvaneAudioProcessor::~MorvaneAudioProcessor()
 
 const juce::String MorvaneAudioProcessor::getName() const { return "Morvane"; }
 
-void MorvaneAudioProcessor::prepareToPlay (double, int)
+void MorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    const int outputs = getTotalNumOutputChannels();
+    const int channels = std::max (1, outputs);
+    const int blockSize = std::max (1, samplesPerBlock);
+
+    lastPlateParams = PlateParams();
+    focus.prepare (sampleRate, channels);
     juce::FloatVectorOperations::disableDenormalisedNumberSupport();
+    air.prepare (sampleRate, channels);
+    warmth.prepare (sampleRate, outputs, blockSize);
+    plate.prepare (sampleRate);
+    for (auto* cut : { &inputHiCut, &wetHiCut })
+        cut->prepare (sampleRate, outputs);
+    for (auto* cut : { &inputLoCut, &wetLoCut })
+        cut->prepare (sampleRate, outputs);
+    // The engine always works in stereo, whatever the block holds.
+    sendBuffer.setSize (std::max (2, outputs), blockSize, false, false, true);
+    wetBuffer.setSize (std::max (2, outputs), blockSize, false, false, true);
+
+    // Aim the cuts at their parameters, so they glide there from 20 kHz; a preset
+    // chosen before preparation lands now, while no audio runs.
+    for (auto [cut, id] : { std::pair { mv::AudioThreadRequests::inputHiCut, mv::ids::inHiCut },
+                            std::pair { mv::AudioThreadRequests::inputLoCut, mv::ids::inLoCut },
+                            std::pair { mv::AudioThreadRequests::wetHiCut, mv::ids::eqHiCut },
+                            std::pair { mv::AudioThreadRequests::wetLoCut, mv::ids::eqLoCut } })
+        requests.setCutoff (cut, juce::jlimit (20.0f, 20000.0f, apvts.getRawParameterValue (id)->load()));
+    applyRequests();
 }
 
 void MorvaneAudioProcessor::releaseResources() {}
 
-void MorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void MorvaneAudioProcessor::clearChannelsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept
 {
-    const int numOutputs = getTotalNumOutputChannels();
-    if (! buffer.hasBeenCleared())
-        for (int channel = getTotalNumInputChannels(); channel < numOutputs; ++channel)
-            buffer.clear (channel, 0, buffer.getNumSamples());
-
-    juce::AudioBuffer<float> active (buffer.getArrayOfWritePointers(),
-                                     juce::jmin (numOutputs, buffer.getNumChannels()),
-                                     buffer.getNumSamples());
-    processActiveBlock (active);
+    if (buffer.hasBeenCleared())
+        return;
+    const int outputs = std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (int channel = getTotalNumInputChannels(); channel < outputs; ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
 }
 
-void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>&) {}
+void MorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    clearChannelsWithoutInput (buffer);
+    juce::AudioBuffer<float> active (buffer.getArrayOfWritePointers(),
+                                     std::min (getTotalNumOutputChannels(), buffer.getNumChannels()),
+                                     buffer.getNumSamples());
+    const bool flaggedClear = buffer.hasBeenCleared();
+    if (flaggedClear)
+        active.clear(); // a view does not inherit the flag; the chain skips work on silence
+    processActiveBlock (active);
+    if (flaggedClear && buffer.getNumChannels() > 0)
+        buffer.getWritePointer (0); // the host's buffer now holds the reverb tail
+}
+
+void MorvaneAudioProcessor::applyRequests() noexcept
+{
+    const int preset = requests.takePreset();
+    if (preset != mv::AudioThreadRequests::noPreset)
+    {
+        plate.clearReverb();
+        if (preset >= 0 && preset < mv::numPlatePresets)
+        {
+            const auto& row = mv::PlatePresets[(size_t) preset];
+            auto& p = plate.params;
+            p.roomSize = row.roomSize;
+            p.width = row.width;
+            p.decay = row.decay;
+            p.diffusion = row.diffusion;
+            p.preDelay = row.preDelay;
+            p.modRate = row.modRate;
+            p.modDepth = row.modDepth;
+            p.earlySend = row.earlySend;
+            p.earlyLvl = row.earlyLvl;
+            p.lateLvl = row.lateLvl;
+            p.dampingHiMult = row.dampingHiMult;
+            p.dampingLoMult = row.dampingLoMult;
+            p.dampingHiFreq = row.dampingHiFreq;
+            p.dampingLoFreq = row.dampingLoFreq;
+            p.inDamp = row.inDamp;
+            p.tankDamp = row.tankDamp;
+            p.outDamp = row.outDamp;
+            p.dcCut = row.dcCut;
+            p.spinDiff = row.spinDiff;
+            p.spinLim = row.spinLim;
+            p.wander = row.wander;
+            p.version = mv::nextPlateVersion (p.version);
+        }
+    }
+
+    inputHiCut.setTargetCutoff (requests.getCutoff (mv::AudioThreadRequests::inputHiCut));
+    inputLoCut.setTargetCutoff (requests.getCutoff (mv::AudioThreadRequests::inputLoCut));
+    wetHiCut.setTargetCutoff (requests.getCutoff (mv::AudioThreadRequests::wetHiCut));
+    wetLoCut.setTargetCutoff (requests.getCutoff (mv::AudioThreadRequests::wetLoCut));
+}
+
+void MorvaneAudioProcessor::handOffPlateParameters() noexcept
+{
+    auto& p = plate.params;
+    const auto& values = chainParameters;
+    p.preDelay = read (values.preDelay);
+    p.decay = read (values.decay);
+    p.roomSize = read (values.roomSize) * 0.01f;
+    p.width = read (values.width) * 0.01f;
+    p.diffusion = read (values.diffusion) * 0.0095f;
+    p.modRate = read (values.modRate);
+    p.modDepth = read (values.modDepth) * 0.01f;
+    p.dampingHiFreq = read (values.dampingHiFreq);
+    p.dampingLoFreq = read (values.dampingLoFreq);
+    p.dampingHiMult = read (values.dampingHiMult);
+    p.dampingLoMult = read (values.dampingLoMult);
+    p.earlySend = read (values.earlySend);
+    p.earlyLvl = read (values.earlyLvl);
+    p.lateLvl = read (values.lateLvl);
+
+    if (! p.sameBytes (lastPlateParams))
+    {
+        p.version = mv::nextPlateVersion (p.version);
+        lastPlateParams = p;
+    }
+}
+
+void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer)
+{
+    juce::ScopedNoDenormals noDenormals;
+    clearChannelsWithoutInput (buffer);
+    applyRequests();
+
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+    const bool silentInput = buffer.hasBeenCleared();
+
+    if (! silentInput)
+        buffer.applyGain (mv::decibelsToGain (read (chainParameters.inputGain)));
+
+    const int wetChannels = std::max (2, numChannels);
+    wetBuffer.setSize (wetChannels, numSamples, false, false, true);
+    sendBuffer.setSize (wetChannels, numSamples, false, false, true);
+    if (silentInput || numChannels == 0)
+    {
+        sendBuffer.clear();
+    }
+    else
+    {
+        for (int c = 0; c < wetChannels; ++c)
+            sendBuffer.copyFrom (c, 0, buffer, std::min (c, numChannels - 1), 0, numSamples);
+        replaceNonFinite (sendBuffer);
+        sendBuffer.applyGain (sendTrim);
+    }
+
+    inputLoCut.processBlock (sendBuffer);
+    inputHiCut.processBlock (sendBuffer);
+
+    handOffPlateParameters();
+    plate.process (sendBuffer.getArrayOfWritePointers(), wetBuffer.getArrayOfWritePointers(), numSamples);
+    wetBuffer.applyGain (returnTrim);
+
+    wetLoCut.processBlock (wetBuffer);
+    wetHiCut.processBlock (wetBuffer);
+
+    focus.process (buffer, wetBuffer, read (chainParameters.focusStrength), read (chainParameters.focusRecovery));
+
+    air.setAmount (read (chainParameters.colorAir));
+    warmth.setAmount (read (chainParameters.colorWarmth));
+    air.process (wetBuffer);
+    warmth.process (wetBuffer);
+
+    const float wetShare = read (chainParameters.mix) * 0.01f;
+    const float outputGain = mv::decibelsToGain (read (chainParameters.outputGain));
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* out = buffer.getWritePointer (c);
+        const auto* wet = wetBuffer.getReadPointer (c);
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = (out[i] * (1.0f - wetShare) + wet[i] * wetShare) * outputGain;
+    }
+}
 
 double MorvaneAudioProcessor::getTailLengthSeconds() const
 {
@@ -73,9 +279,6 @@ void MorvaneAudioProcessor::setCurrentProgram (int) {}
 const juce::String MorvaneAudioProcessor::getProgramName (int) { return {}; }
 void MorvaneAudioProcessor::changeProgramName (int, const juce::String&) {}
 
-void MorvaneAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void MorvaneAudioProcessor::setStateInformation (const void*, int) {}
-
 bool MorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto output = layouts.getMainOutputChannelSet();
@@ -83,10 +286,6 @@ bool MorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     return output == juce::AudioChannelSet::stereo()
            && (input == juce::AudioChannelSet::stereo() || input == juce::AudioChannelSet::mono());
 }
-
-void MorvaneAudioProcessor::parameterChanged (const juce::String&, float) {}
-
-void MorvaneAudioProcessor::loadPreset (int) {}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

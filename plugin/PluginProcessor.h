@@ -1,5 +1,13 @@
 #pragma once
 
+#include "AirEQ.h"
+#include "AnalogWarmth.h"
+#include "AudioThreadRequests.h"
+#include "CutEQ.h"
+#include "FocusDucker.h"
+#include "MorvanePlateDSP.h"
+#include "PlateParams.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class MorvaneAudioProcessor : public juce::AudioProcessor,
@@ -32,11 +40,65 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    // The plate record as the audio thread holds it (read it between blocks only).
+    const PlateParams& getPlateParams() const noexcept { return plate.params; }
+
+private:
+    // Raw parameter values the chain reads once per block, looked up once here.
+    struct ChainParameters
+    {
+        explicit ChainParameters (juce::AudioProcessorValueTreeState&);
+        std::atomic<float>* inputGain;
+        std::atomic<float>* mix;
+        std::atomic<float>* outputGain;
+        std::atomic<float>* focusStrength;
+        std::atomic<float>* focusRecovery;
+        std::atomic<float>* colorAir;
+        std::atomic<float>* colorWarmth;
+        std::atomic<float>* preDelay;
+        std::atomic<float>* decay;
+        std::atomic<float>* roomSize;
+        std::atomic<float>* width;
+        std::atomic<float>* diffusion;
+        std::atomic<float>* modRate;
+        std::atomic<float>* modDepth;
+        std::atomic<float>* dampingHiFreq;
+        std::atomic<float>* dampingLoFreq;
+        std::atomic<float>* dampingHiMult;
+        std::atomic<float>* dampingLoMult;
+        std::atomic<float>* earlySend;
+        std::atomic<float>* earlyLvl;
+        std::atomic<float>* lateLvl;
+    };
+
+    void loadPreset (int index);
+    void processActiveBlock (juce::AudioBuffer<float>& buffer);
+    void applyRequests() noexcept;
+    void handOffPlateParameters() noexcept;
+    void clearChannelsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept;
+    void reapplySavedValues (const juce::XmlElement& state);
+
+    PlateParams lastPlateParams;
+
+public:
     juce::AudioProcessorValueTreeState apvts;
 
 private:
-    void loadPreset (int index);
-    void processActiveBlock (juce::AudioBuffer<float>& buffer);
+    FocusDucker focus;
+    AirEQ<float> air;
+    AnalogWarmth<float> warmth;
+    MorvanePlateDSP plate;
+    CutEQ<float, false> inputHiCut;
+    CutEQ<float, true> inputLoCut;
+    CutEQ<float, false> wetHiCut;
+    CutEQ<float, true> wetLoCut;
+    juce::AudioBuffer<float> sendBuffer;
+    juce::AudioBuffer<float> wetBuffer;
+
+    ChainParameters chainParameters;
+    mv::AudioThreadRequests requests;
+    std::atomic<bool> restoringState { false };
+    std::atomic<int> presetsLoaded { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvaneAudioProcessor)
 };

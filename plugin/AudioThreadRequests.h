@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <climits>
+
+namespace mv
+{
+// Requests that a parameter listener, running on any thread, leaves for the
+// audio thread, which carries them out at the start of its next block. Each is a
+// single atomic word: no lock, no allocation, nothing half-written.
+class AudioThreadRequests
+{
+public:
+    static constexpr int noPreset = INT_MIN;
+
+    // A preset choice: clear the reverb and, for a valid index, load the engine's
+    // internal values of that row. Only the latest request counts.
+    void postPreset (int index) noexcept { preset.store (index, std::memory_order_release); }
+    int takePreset() noexcept { return preset.exchange (noPreset, std::memory_order_acq_rel); }
+
+    enum Cut { inputHiCut, inputLoCut, wetHiCut, wetLoCut, numCuts };
+
+    void setCutoff (Cut cut, float hz) noexcept { cutoffs[(size_t) cut].store (hz, std::memory_order_relaxed); }
+    float getCutoff (Cut cut) const noexcept { return cutoffs[(size_t) cut].load (std::memory_order_relaxed); }
+
+private:
+    std::atomic<int> preset { noPreset };
+    std::array<std::atomic<float>, numCuts> cutoffs { { { 20000.0f }, { 20.0f }, { 20000.0f }, { 20.0f } } };
+};
+} // namespace mv

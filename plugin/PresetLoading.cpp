@@ -1,0 +1,78 @@
+#include "ParameterIds.h"
+#include "PlatePresets.h"
+#include "PluginProcessor.h"
+
+namespace
+{
+// The parameters a preset sets, in the order it sets them, with the row value
+// each takes (percentages scaled from the row's fractions).
+struct PresetParameter
+{
+    const char* id;
+    float (*valueOf) (const mv::PlatePreset&);
+};
+
+const PresetParameter presetParameters[] = {
+    { mv::ids::preDelay, [] (const mv::PlatePreset& p) { return p.preDelay; } },
+    { mv::ids::decay, [] (const mv::PlatePreset& p) { return p.decay; } },
+    { mv::ids::roomSize, [] (const mv::PlatePreset& p) { return p.roomSize * 100.0f; } },
+    { mv::ids::width, [] (const mv::PlatePreset& p) { return p.width * 100.0f; } },
+    { mv::ids::diffusion, [] (const mv::PlatePreset& p) { return p.diffusion * 100.0f; } },
+    { mv::ids::modRate, [] (const mv::PlatePreset& p) { return p.modRate; } },
+    { mv::ids::modDepth, [] (const mv::PlatePreset& p) { return p.modDepth * 100.0f; } },
+    { mv::ids::dampingHiMult, [] (const mv::PlatePreset& p) { return p.dampingHiMult; } },
+    { mv::ids::dampingLoMult, [] (const mv::PlatePreset& p) { return p.dampingLoMult; } },
+    { mv::ids::dampingLoFreq, [] (const mv::PlatePreset& p) { return p.dampingLoFreq; } },
+    { mv::ids::dampingHiFreq, [] (const mv::PlatePreset& p) { return p.dampingHiFreq; } },
+    { mv::ids::earlySend, [] (const mv::PlatePreset& p) { return p.earlySend; } },
+    { mv::ids::earlyLvl, [] (const mv::PlatePreset& p) { return p.earlyLvl; } },
+    { mv::ids::lateLvl, [] (const mv::PlatePreset& p) { return p.lateLvl; } },
+    { mv::ids::inHiCut, [] (const mv::PlatePreset& p) { return p.inHiCut; } },
+    { mv::ids::inLoCut, [] (const mv::PlatePreset& p) { return p.inLoCut; } },
+    { mv::ids::eqHiCut, [] (const mv::PlatePreset& p) { return p.eqHiCut; } },
+    { mv::ids::eqLoCut, [] (const mv::PlatePreset& p) { return p.eqLoCut; } },
+};
+
+float limitCutoff (float hz) noexcept
+{
+    return juce::jlimit (20.0f, 20000.0f, hz);
+}
+} // namespace
+
+void MorvaneAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    using Requests = mv::AudioThreadRequests;
+    if (parameterID == mv::ids::verbAlgo)
+        loadPreset ((int) newValue);
+    else if (parameterID == mv::ids::inHiCut)
+        requests.setCutoff (Requests::inputHiCut, limitCutoff (newValue));
+    else if (parameterID == mv::ids::inLoCut)
+        requests.setCutoff (Requests::inputLoCut, limitCutoff (newValue));
+    else if (parameterID == mv::ids::eqHiCut)
+        requests.setCutoff (Requests::wetHiCut, limitCutoff (newValue));
+    else if (parameterID == mv::ids::eqLoCut)
+        requests.setCutoff (Requests::wetLoCut, limitCutoff (newValue));
+}
+
+void MorvaneAudioProcessor::loadPreset (int index)
+{
+    // The audio thread clears the reverb and loads the engine's internal values at
+    // its next block; this thread only leaves the request.
+    requests.postPreset (index);
+    presetsLoaded.fetch_add (1);
+    if (index < 0 || index >= mv::numPlatePresets)
+        return;
+
+    const auto& row = mv::PlatePresets[(size_t) index];
+    for (const auto& entry : presetParameters)
+    {
+        if (auto* parameter = apvts.getParameter (entry.id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (entry.valueOf (row)));
+    }
+
+    using Requests = mv::AudioThreadRequests;
+    requests.setCutoff (Requests::inputHiCut, limitCutoff (row.inHiCut));
+    requests.setCutoff (Requests::inputLoCut, limitCutoff (row.inLoCut));
+    requests.setCutoff (Requests::wetHiCut, limitCutoff (row.eqHiCut));
+    requests.setCutoff (Requests::wetLoCut, limitCutoff (row.eqLoCut));
+}
