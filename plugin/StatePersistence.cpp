@@ -10,6 +10,25 @@ void replaceNonFiniteValues (juce::XmlElement& state)
         if (child->hasAttribute ("value") && ! std::isfinite (child->getDoubleAttribute ("value")))
             child->setAttribute ("value", 0.0);
 }
+
+// A document that lacks some parameters leaves them as they are: append a child
+// holding the current value for each, where the framework would reset it.
+void appendMissingParameters (juce::XmlElement& state, juce::AudioProcessorValueTreeState& parameters,
+                              const juce::Array<juce::AudioProcessorParameter*>& all)
+{
+    juce::StringArray named;
+    for (auto* child : state.getChildIterator())
+        named.add (child->getStringAttribute ("id"));
+    for (auto* parameter : all)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || named.contains (ranged->getParameterID()))
+            continue;
+        auto* child = state.createNewChildElement ("PARAM");
+        child->setAttribute ("id", ranged->getParameterID());
+        child->setAttribute ("value", (double) parameters.getRawParameterValue (ranged->getParameterID())->load());
+    }
+}
 } // namespace
 
 void MorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -27,6 +46,7 @@ void MorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (xml == nullptr)
         return;
     replaceNonFiniteValues (*xml);
+    appendMissingParameters (*xml, apvts, getParameters());
     const auto tree = juce::ValueTree::fromXml (*xml);
     if (! tree.isValid())
         return;
