@@ -1,0 +1,35 @@
+#include "PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+} // namespace
+
+// The whole processor on the default preset; "realtime" is audio seconds per CPU second.
+static void Processor48kStereo512 (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    MorvaneAudioProcessor processor;
+    auto* warmth = processor.apvts.getParameter ("colorWarmth");
+    warmth->setValueNotifyingHost (warmth->convertTo0to1 ((float) state.range (0)));
+    processor.prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (1);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (c, i, random.nextFloat() - 0.5f);
+        state.ResumeTiming();
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK (Processor48kStereo512)->Arg (0)->Arg (100);
