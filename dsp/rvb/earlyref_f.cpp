@@ -37,14 +37,7 @@ rvb::earlyref_f::earlyref_f()
     setwetr (0.5f);
     setwidth (0.2f);
 
-    crossDelaySamples = (long) std::trunc (sampleRate * 0.3f / 1000.0f);
-    crossDelayL.setsize (crossDelaySamples);
-    crossDelayR.setsize (crossDelaySamples);
-
-    crossAP_L.setAllpass (crossAPFreq, crossAPBandwidth, sampleRate);
-    crossAP_R.setAllpass (crossAPFreq, crossAPBandwidth, sampleRate);
-    diffAP_L.setAllpass (diffAPFreq, diffAPBandwidth, sampleRate);
-    diffAP_R.setAllpass (diffAPFreq, diffAPBandwidth, sampleRate);
+    setCrossAndDiffusion (0.3f);
 
     presetNumber = 0;
     loadPresetReflection (0);
@@ -66,7 +59,14 @@ void rvb::earlyref_f::setFsFactors()
 {
     revbase_f::setFsFactors();
 
-    crossDelaySamples = (long) std::trunc (sampleRate * 0.2f / 1000.0f);
+    setCrossAndDiffusion (0.2f);
+    loadPresetReflection (presetNumber);
+}
+
+void rvb::earlyref_f::setCrossAndDiffusion (float crossDelayMs)
+{
+    // The cross paths and the diffusion follow the sample rate only, not the size factor.
+    crossDelaySamples = (long) std::trunc (sampleRate * crossDelayMs / 1000.0f);
     crossDelayL.setsize (crossDelaySamples);
     crossDelayR.setsize (crossDelaySamples);
 
@@ -74,8 +74,6 @@ void rvb::earlyref_f::setFsFactors()
     crossAP_R.setAllpass (crossAPFreq, crossAPBandwidth, sampleRate);
     diffAP_L.setAllpass (diffAPFreq, diffAPBandwidth, sampleRate);
     diffAP_R.setAllpass (diffAPFreq, diffAPBandwidth, sampleRate);
-
-    loadPresetReflection (presetNumber);
 }
 
 void rvb::earlyref_f::loadPresetReflection (long number)

@@ -39,6 +39,7 @@ public:
 
 private:
     void releaseTables() noexcept;
+    void setCrossAndDiffusion (float crossDelayMs);
 
     delayline_f lineL, lineR;
     delay_f crossDelayR, crossDelayL;
