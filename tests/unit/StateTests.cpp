@@ -152,7 +152,8 @@ TEST (State, ValuesAreClampedUnknownIgnoredAndNeverNonFinite)
     const Case cases[] = {
         { "5000", "mix", 100.0f },   { "-7", "decay", 0.1f },  { "abc", "inputGain", 0.0f },
         { "nan", "outputGain", 0.0f }, { "inf", "mix", 0.0f }, { "-inf", "focusRecovery", 10.0f },
-        { "1e3", "preDelay", 250.0f }, { "12.5", "colorAir", 12.5f },
+        { "1e3", "preDelay", 250.0f }, { "12.5", "colorAir", 12.5f }, { "1e999999999999", "mix", 0.0f },
+        { "-1e-99999999999", "inputGain", 0.0f }, { ".5", "dampingHiMult", 0.5f }, { " 7.25dB", "preDelay", 7.25f },
     };
     for (const auto& c : cases)
     {
@@ -176,6 +177,25 @@ TEST (State, MissingParametersKeepTheirValues)
     EXPECT_EQ (processor.apvts.getRawParameterValue ("mix")->load(), 10.0f);
     EXPECT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 25.0f);
     EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("decay")->load(), 1.4f);
+}
+
+TEST (State, TextThatIsNotUtf8IsIgnored)
+{
+    // A block cut inside a multi-byte sequence once made the XML reader run past the end.
+    MorvaneAudioProcessor processor;
+    const auto before = allValues (processor);
+    for (const char* tail : { "\xf7", "\xe2\x82", "\xc3", "\xff\xfe" })
+    {
+        const auto block = blockFromXml (juce::String ("<PARAMS><PARAM id=\"mix\" value=\"1\"/><PARAM id=\"damp") + juce::String::fromUTF8 ("") + "");
+        juce::MemoryBlock raw (block);
+        raw.removeSection (raw.getSize() - 1, 1);
+        raw.append (tail, std::strlen (tail));
+        juce::ByteOrder::littleEndianInt (raw.getData());
+        const auto length = (juce::uint32) (raw.getSize() - 8);
+        std::memcpy (static_cast<char*> (raw.getData()) + 4, &length, 4);
+        processor.setStateInformation (raw.getData(), (int) raw.getSize());
+        EXPECT_EQ (allValues (processor), before);
+    }
 }
 
 TEST (State, OversizedLengthReadsTheBytesPresent)
