@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "FilterDesign.h"
+#include "PluginEditor.h"
 #include "ParameterIds.h"
 #include "PlatePresets.h"
 #include "TailLength.h"
@@ -268,7 +269,7 @@ bool MorvaneAudioProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* MorvaneAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new MorvaneAudioProcessorEditor (*this, apvts);
 }
 
 bool MorvaneAudioProcessor::hasEditor() const { return true; }

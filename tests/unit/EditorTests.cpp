@@ -1,0 +1,253 @@
+#include "BinaryData.h"
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
+
+struct EditorFixture : ::testing::Test
+{
+    MorvaneAudioProcessor processor;
+    std::unique_ptr<MorvaneAudioProcessorEditor> editor { static_cast<MorvaneAudioProcessorEditor*> (processor.createEditor()) };
+
+    void setParameter (const char* id, float plain)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    }
+    float get (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); }
+};
+
+struct GestureCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begins; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ends; }
+    int begins = 0, ends = 0;
+};
+
+const char* frontIds[] = { "focusStrength", "focusRecovery", "preDelay", "decay", "diffusion", "colorAir",
+                           "colorWarmth", "inputGain", "mix", "outputGain" };
+const char* advancedIds[] = { "roomSize", "width", "dampingHiFreq", "dampingHiMult", "dampingLoFreq",
+                              "dampingLoMult", "modRate", "modDepth", "eqHiCut", "eqLoCut" };
+} // namespace
+
+TEST_F (EditorFixture, OpensAtItsFixedSizeWithEveryControlInPlace)
+{
+    EXPECT_EQ (editor->getWidth(), 800);
+    EXPECT_EQ (editor->getHeight(), 400);
+    EXPECT_FALSE (editor->isResizable());
+
+    struct Case { const char* id; juce::Rectangle<int> control, caption; };
+    const Case cases[] = {
+        { "decay", { 328, 149, 145, 145 }, { 350, 300, 100, 16 } },
+        { "focusStrength", { 100, 147, 53, 53 }, { 77, 206, 100, 16 } },
+        { "colorWarmth", { 646, 241, 53, 53 }, { 623, 300, 100, 16 } },
+        { "mix", { 326, 354, 145, 15 }, { 371, 373, 59, 16 } },
+        { "outputGain", { 558, 354, 145, 15 }, { 602, 373, 59, 16 } },
+        { "roomSize", { 101, 134, 53, 53 }, { 78, 193, 100, 16 } },
+        { "eqLoCut", { 646, 241, 53, 53 }, { 622, 300, 100, 16 } },
+        { "dampingLoMult", { 373, 241, 53, 53 }, { 350, 300, 100, 16 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        ASSERT_NE (editor->findSlider (c.id), nullptr);
+        EXPECT_EQ (editor->findSlider (c.id)->getBounds(), c.control);
+        EXPECT_EQ (editor->findCaption (c.id)->getBounds(), c.caption);
+    }
+    EXPECT_EQ (editor->getPresetMenu().getBounds(), juce::Rectangle<int> (275, 94, 250, 40));
+    EXPECT_EQ (editor->getPageButton().getBounds(), juce::Rectangle<int> (655, 13, 136, 29));
+    EXPECT_EQ (editor->findCaption ("decay")->getText(), "Decay");
+    EXPECT_EQ (editor->findCaption ("dampingHiMult")->getText(), "Mult");
+}
+
+TEST_F (EditorFixture, PageParameterFlipsVisibilityButtonAndBackground)
+{
+    auto visible = [this] (const char* id) { return editor->findSlider (id)->isVisible(); };
+    for (auto* id : frontIds)
+        EXPECT_TRUE (visible (id)) << id;
+    for (auto* id : advancedIds)
+        EXPECT_FALSE (visible (id)) << id;
+
+    setParameter ("pageNum", 1.0f); // as host automation or a restored state would
+    EXPECT_EQ (editor->getCurrentPage(), 1);
+    for (auto* id : frontIds)
+        EXPECT_FALSE (visible (id)) << id;
+    for (auto* id : advancedIds)
+        EXPECT_TRUE (visible (id)) << id;
+    EXPECT_FALSE (editor->getPresetMenu().isVisible());
+    EXPECT_TRUE (editor->getPageButton().isVisible());
+    EXPECT_EQ (editor->getPageButton().getBounds(), juce::Rectangle<int> (10, 13, 144, 29));
+    const auto advanced = juce::ImageCache::getFromMemory (BinaryData::AdvancedPage_png, BinaryData::AdvancedPage_pngSize);
+    EXPECT_EQ (editor->getBackgroundImage(), advanced);
+
+    // A new window opens on the saved page.
+    std::unique_ptr<juce::AudioProcessorEditor> second (processor.createEditor());
+    EXPECT_EQ (static_cast<MorvaneAudioProcessorEditor&> (*second).getCurrentPage(), 1);
+}
+
+TEST_F (EditorFixture, PageButtonClickIsOneGestureAndFlipsThePage)
+{
+    GestureCounter gestures;
+    processor.addListener (&gestures);
+    editor->getPageButton().onClick();
+    EXPECT_EQ (gestures.begins, 1);
+    EXPECT_EQ (gestures.ends, 1);
+    EXPECT_EQ (get ("pageNum"), 1.0f);
+    EXPECT_EQ (editor->getCurrentPage(), 1);
+    editor->getPageButton().onClick();
+    EXPECT_EQ (editor->getCurrentPage(), 0);
+    processor.removeListener (&gestures);
+}
+
+TEST_F (EditorFixture, PresetMenuAndAlgorithmFollowEachOther)
+{
+    ASSERT_EQ (editor->getPresetMenu().getNumItems(), 27);
+    editor->getPresetMenu().setSelectedId (17); // "Drum Plate M"
+    pump();
+    EXPECT_EQ (get ("verbAlgo"), 16.0f);
+    setParameter ("verbAlgo", 0.0f);
+    pump();
+    EXPECT_EQ (editor->getPresetMenu().getText(), "Classic Plate S");
+}
+
+TEST_F (EditorFixture, CaptionsShowValuesOnlyWhileDragged)
+{
+    EXPECT_EQ (MorvaneAudioProcessorEditor::formatValue (2.5, " s", 2), "2.50 s");
+    EXPECT_EQ (MorvaneAudioProcessorEditor::formatValue (-3.5, " dB", 2), "-3.50 dB");
+
+    setParameter ("mix", 35.0f); // automation: nobody holds the mouse
+    pump();
+    EXPECT_EQ (editor->findSlider ("mix")->getValue(), 35.0);
+    EXPECT_EQ (editor->findCaption ("mix")->getText(), "MIX");
+
+    auto* caption = editor->findCaption ("decay");
+    caption->setText ("2.50 s", juce::dontSendNotification);
+    editor->findSlider ("decay")->onDragEnd();
+    EXPECT_EQ (caption->getText(), "Decay");
+}
+
+TEST_F (EditorFixture, TypedEntryCommitsClampedValuesAndEscapeChangesNothing)
+{
+    struct Case { const char* id; float start; const char* typed; float expected; };
+    const Case cases[] = {
+        { "modRate", 0.8f, "9", 5.0f },        { "decay", 2.0f, "1.2.3", 1.2f },
+        { "focusRecovery", 300.0f, "abc", 10.0f }, { "dampingLoFreq", 100.0f, "250", 250.0f },
+        { "inputGain", 3.0f, "-3.5 dB", -3.5f }, { "mix", 50.0f, "2,5", 25.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        setParameter (c.id, c.start);
+        pump();
+        auto* caption = editor->findCaption (c.id);
+        const auto captionText = caption->getText();
+        caption->showEditor();
+        auto* entry = caption->getCurrentTextEditor();
+        ASSERT_NE (entry, nullptr);
+        if (std::string (c.id) == "modRate")
+        {
+            EXPECT_EQ (entry->getText(), "0.80 Hz");
+            EXPECT_EQ (entry->getHighlightedRegion(), juce::Range<int> (0, 7));
+        }
+
+        GestureCounter gestures;
+        processor.addListener (&gestures);
+        entry->setText (c.typed, false);
+        entry->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        pump();
+        processor.removeListener (&gestures);
+        EXPECT_NEAR (get (c.id), c.expected, 1.0e-5f);
+        EXPECT_NEAR ((float) editor->findSlider (c.id)->getValue(), c.expected, 1.0e-5f);
+        EXPECT_EQ (gestures.begins, 1);
+        EXPECT_EQ (gestures.ends, 1);
+        EXPECT_EQ (caption->getText(), captionText);
+    }
+
+    setParameter ("decay", 3.0f);
+    pump();
+    auto* caption = editor->findCaption ("decay");
+    caption->showEditor();
+    auto* entry = caption->getCurrentTextEditor();
+    ASSERT_NE (entry, nullptr);
+    entry->setText ("7", false);
+    entry->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    pump();
+    EXPECT_FLOAT_EQ (get ("decay"), 3.0f);
+    EXPECT_EQ (editor->findSlider ("decay")->getValue(), 3.0);
+    EXPECT_EQ (caption->getText(), "Decay");
+}
+
+TEST_F (EditorFixture, PendingCaptionRestoreSurvivesAClosedWindow)
+{
+    auto* caption = editor->findCaption ("mix");
+    caption->showEditor();
+    caption->getCurrentTextEditor()->setText ("40", false);
+    caption->getCurrentTextEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    editor.reset(); // closes the window while the restore may still be queued
+    pump();
+    EXPECT_FLOAT_EQ (get ("mix"), 40.0f);
+}
+
+TEST (EditorResources, PicturesAreOpaqueAndTheFontIsDMSans)
+{
+    for (auto [data, size] : { std::pair { BinaryData::FrontPage_png, BinaryData::FrontPage_pngSize },
+                               std::pair { BinaryData::AdvancedPage_png, BinaryData::AdvancedPage_pngSize } })
+    {
+        const auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), 1600);
+        EXPECT_EQ (image.getHeight(), 800);
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        bool opaque = true;
+        for (int y = 0; y < 800 && opaque; ++y)
+            for (int x = 0; x < 1600 && opaque; ++x)
+                opaque = pixels.getPixelColour (x, y).getAlpha() == 255;
+        EXPECT_TRUE (opaque);
+    }
+    auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::DMSans_400Regular_ttf,
+                                                             (size_t) BinaryData::DMSans_400Regular_ttfSize);
+    ASSERT_NE (typeface, nullptr);
+    EXPECT_EQ (typeface->getName(), "DM Sans");
+    EXPECT_EQ (typeface->getStyle(), "Regular");
+}
+
+TEST (EditorLifecycle, OpeningAndClosingManyTimesIsClean)
+{
+    MorvaneAudioProcessor processor;
+    for (int i = 0; i < 30; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        processor.apvts.getParameter ("pageNum")->setValueNotifyingHost ((float) (i % 2));
+        juce::Image snapshot (juce::Image::ARGB, 800, 400, true);
+        juce::Graphics g (snapshot);
+        editor->paintEntireComponent (g, false);
+    }
+}
+
+TEST (EditorSnapshots, BothPagesAreWrittenForPeopleToLookAt)
+{
+    MorvaneAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    const juce::File folder (MORVANE_TEST_ARTEFACTS);
+    folder.createDirectory();
+    for (int page = 0; page < 2; ++page)
+    {
+        processor.apvts.getParameter ("pageNum")->setValueNotifyingHost ((float) page);
+        const auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        const auto file = folder.getChildFile (page == 0 ? "editor-front.png" : "editor-advanced.png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        juce::PNGImageFormat png;
+        EXPECT_TRUE (png.writeImageToStream (snapshot, out));
+        // The picture shows through: the window is not just the black fill.
+        EXPECT_NE (snapshot.getPixelAt (400, 30), juce::Colours::black);
+    }
+}
