@@ -7,8 +7,15 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$root/build" -DMORVANE_BUILD_TESTS=OFF -DMORVANE_BUILD_BENCH=OFF
 
-vst3="$root/build/plugin/Morvane_artefacts/Release/VST3/Morvane.vst3"
-mkdir -p "$HOME/.vst3"
-rm -rf "$HOME/.vst3/Morvane.vst3"
-cp -r "$vst3" "$HOME/.vst3/"
-echo "==> Installed the VST3 plug-in: $HOME/.vst3/Morvane.vst3"
+artefacts="$root/build/plugin/Morvane_artefacts/Release"
+install_bundle() { # install_bundle SOURCE FOLDER
+    mkdir -p "$2"
+    rm -rf "$2/$(basename "$1")"
+    cp -r "$1" "$2/"
+    echo "==> Installed $2/$(basename "$1")"
+}
+install_bundle "$artefacts/VST3/Morvane.vst3" "$HOME/.vst3"
+install_bundle "$artefacts/LV2/Morvane.lv2" "$HOME/.lv2"
+mkdir -p "$HOME/.local/bin"
+install -m 755 "$artefacts/Standalone/Morvane" "$HOME/.local/bin/Morvane"
+echo "==> Installed the standalone application: $HOME/.local/bin/Morvane"

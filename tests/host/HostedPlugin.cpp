@@ -32,6 +32,38 @@ std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, int blockSiz
     return instance;
 }
 
+juce::File lv2BundleFolder()
+{
+    if (auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("MORVANE_LV2", {}); fromEnvironment.isNotEmpty())
+        return juce::File (fromEnvironment);
+    return juce::File (MORVANE_LV2_BUNDLE);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadLv2 (double sampleRate, int blockSize)
+{
+    // JUCE's LV2 hosting ignores LV2_PATH: hand it the folder that holds the bundle.
+    juce::LV2PluginFormat format;
+    const auto uris = format.searchPathsForPlugins (juce::FileSearchPath (lv2BundleFolder().getParentDirectory().getFullPathName()), true);
+    for (const auto& uri : uris)
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, uri);
+        for (auto* description : found)
+        {
+            if (description->name != "Morvane")
+                continue;
+            juce::String error;
+            auto instance = format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
+            if (instance == nullptr)
+                ADD_FAILURE() << "could not load the LV2 bundle: " << error;
+            pumpMessages();
+            return instance;
+        }
+    }
+    ADD_FAILURE() << "no Morvane LV2 plug-in under " << lv2BundleFolder().getFullPathName();
+    return nullptr;
+}
+
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
 {
     for (auto* parameter : instance.getParameters())

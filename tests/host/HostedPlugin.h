@@ -9,6 +9,9 @@
 namespace hosted
 {
 juce::String bundlePath();
+// The LV2 bundle's folder and a loaded instance of it (through JUCE's LV2 hosting).
+juce::File lv2BundleFolder();
+std::unique_ptr<juce::AudioPluginInstance> loadLv2 (double sampleRate = 48000.0, int blockSize = 512);
 juce::PluginDescription describe();
 std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate = 48000.0, int blockSize = 512);
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance&, const juce::String& name);
