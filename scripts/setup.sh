@@ -19,3 +19,10 @@ install_bundle "$artefacts/LV2/Morvane.lv2" "$HOME/.lv2"
 mkdir -p "$HOME/.local/bin"
 install -m 755 "$artefacts/Standalone/Morvane" "$HOME/.local/bin/Morvane"
 echo "==> Installed the standalone application: $HOME/.local/bin/Morvane"
+install -m 755 "$root/build/tools/morvane-render" "$HOME/.local/bin/morvane-render"
+echo "==> Installed the command-line renderer: $HOME/.local/bin/morvane-render"
+
+demo="$root/build/morvane-demo.wav"
+echo "==> Rendering a demo phrase through \"Classic Plate M\""
+"$HOME/.local/bin/morvane-render" --demo "$demo" --preset "Classic Plate M" --quiet
+echo "==> Listen to the demo: $demo"

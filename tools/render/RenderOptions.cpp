@@ -1,0 +1,109 @@
+#include "RenderOptions.h"
+
+juce::String renderUsage()
+{
+    return "usage: morvane-render IN OUT [--preset NAME|INDEX] [--set ID=VALUE ...] [--state FILE]\n"
+           "                      [--save-state FILE] [--tail SECONDS|auto] [--block N]\n"
+           "                      [--format wav|flac] [--bits 16|24|32f] [--quiet]\n"
+           "       morvane-render --demo OUT [--preset NAME|INDEX] [options]\n"
+           "       morvane-render --list-presets | --list-params\n";
+}
+
+juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptions& options)
+{
+    juce::StringArray positional;
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+        auto next = [&] (juce::String& value) -> bool
+        {
+            if (i + 1 >= arguments.size())
+                return false;
+            value = arguments[++i];
+            return true;
+        };
+        juce::String value;
+
+        if (argument == "--help" || argument == "-h")
+            options.mode = RenderOptions::Mode::help;
+        else if (argument == "--list-presets")
+            options.mode = RenderOptions::Mode::listPresets;
+        else if (argument == "--list-params")
+            options.mode = RenderOptions::Mode::listParams;
+        else if (argument == "--quiet")
+            options.quiet = true;
+        else if (argument == "--demo")
+        {
+            if (! next (value))
+                return "--demo needs an output file";
+            options.mode = RenderOptions::Mode::demo;
+            options.output = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        }
+        else if (argument == "--preset")
+        {
+            if (! next (options.preset))
+                return "--preset needs a name or an index";
+        }
+        else if (argument == "--set")
+        {
+            if (! next (value) || ! value.containsChar ('='))
+                return "--set needs ID=VALUE";
+            const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
+            options.settings.set (id, value.fromFirstOccurrenceOf ("=", false, false).trim());
+            options.settingOrder.addIfNotAlreadyThere (id);
+        }
+        else if (argument == "--state" || argument == "--save-state")
+        {
+            if (! next (value))
+                return argument + " needs a file";
+            (argument == "--state" ? options.stateFile : options.saveStateFile) = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        }
+        else if (argument == "--tail")
+        {
+            if (! next (value))
+                return "--tail needs SECONDS or auto";
+            if (value == "auto")
+                options.tailSeconds.reset();
+            else if (value.containsOnly ("0123456789.") && value.isNotEmpty())
+                options.tailSeconds = value.getDoubleValue();
+            else
+                return "--tail takes a number of seconds or auto, not '" + value + "'";
+        }
+        else if (argument == "--block")
+        {
+            if (! next (value) || ! value.containsOnly ("0123456789") || value.getIntValue() < 1 || value.getIntValue() > 65536)
+                return "--block takes a block size from 1 to 65536";
+            options.blockSize = value.getIntValue();
+        }
+        else if (argument == "--format")
+        {
+            if (! next (value) || (value != "wav" && value != "flac"))
+                return "--format takes wav or flac";
+            options.format = value;
+        }
+        else if (argument == "--bits")
+        {
+            if (! next (value) || (value != "16" && value != "24" && value != "32f"))
+                return "--bits takes 16, 24 or 32f";
+            options.bits = value;
+        }
+        else if (argument.startsWith ("--"))
+            return "unknown option " + argument;
+        else
+            positional.add (argument);
+    }
+
+    if (options.mode == RenderOptions::Mode::render)
+    {
+        if (positional.size() != 2)
+            return "need an input and an output file";
+        options.input = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
+        options.output = juce::File::getCurrentWorkingDirectory().getChildFile (positional[1]);
+    }
+    else if (! positional.isEmpty())
+        return "unexpected argument " + positional[0];
+
+    if (options.format == "flac" && options.bits == "32f")
+        return "FLAC holds 16 or 24 bits, not 32f";
+    return {};
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+// What the command line asked for.
+struct RenderOptions
+{
+    enum class Mode { render, demo, listPresets, listParams, help };
+
+    Mode mode = Mode::render;
+    juce::File input, output;
+    juce::String preset;                  // name or index; empty keeps the state's or default
+    juce::StringPairArray settings;       // parameter ID -> value text, in the order given
+    juce::StringArray settingOrder;
+    juce::File stateFile, saveStateFile;
+    std::optional<double> tailSeconds;    // empty = auto (the plug-in's reported tail)
+    int blockSize = 512;
+    juce::String format = "wav";
+    juce::String bits = "24";
+    bool quiet = false;
+};
+
+// Parses argv; on a mistake returns an error message and leaves `options` unusable.
+juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptions& options);
+
+juce::String renderUsage();
