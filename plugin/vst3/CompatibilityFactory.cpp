@@ -1,0 +1,216 @@
+// Wraps JUCE's VST3 plug-in factory to add the plug-in compatibility class, which
+// JUCE 7.0.5's wrapper does not provide. The build renames JUCE's factory entry
+// point to juceGetPluginFactory; this file exports the real GetPluginFactory.
+#include "PluginCompatibility.h"
+
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/vsttypes.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#undef GetPluginFactory
+
+extern "C" Steinberg::IPluginFactory* PLUGIN_API juceGetPluginFactory();
+
+namespace
+{
+using namespace Steinberg;
+
+bool sameId (const TUID a, const TUID b) { return std::memcmp (a, b, sizeof (TUID)) == 0; }
+
+template <size_t N>
+void copyString (char8 (&target)[N], const char* source)
+{
+    std::strncpy (target, source, N - 1);
+    target[N - 1] = 0;
+}
+
+template <size_t N>
+void copyString (char16 (&target)[N], const char* source)
+{
+    size_t i = 0;
+    for (; i + 1 < N && source[i] != 0; ++i)
+        target[i] = (char16) (unsigned char) source[i];
+    target[i] = 0;
+}
+
+// Reference counting shared by the two objects below.
+class RefCounted
+{
+protected:
+    uint32 addReference() { return ++references; }
+    uint32 removeReference()
+    {
+        const auto remaining = --references;
+        if (remaining == 0)
+            delete this;
+        return remaining;
+    }
+    virtual ~RefCounted() = default;
+
+private:
+    std::atomic<uint32> references { 1 };
+};
+
+// Answers that the component's class replaces no older plug-ins.
+class CompatibilityInfo final : public morvane::vst3::IPluginCompatibility, private RefCounted
+{
+public:
+    explicit CompatibilityInfo (std::string componentClassId) : classId (std::move (componentClassId)) {}
+
+    tresult PLUGIN_API getCompatibilityJSON (IBStream* stream) override
+    {
+        if (stream == nullptr)
+            return kInvalidArgument;
+        const std::string json = "[{\"New\":\"" + classId + "\",\"Old\":[]}]";
+        int32 written = 0;
+        return stream->write (const_cast<char*> (json.data()), (int32) json.size(), &written) == kResultOk
+                       && written == (int32) json.size()
+                   ? kResultOk
+                   : kResultFalse;
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
+    {
+        if (sameId (iid, FUnknown_iid) || sameId (iid, morvane::vst3::IPluginCompatibility_iid))
+        {
+            addReference();
+            *object = static_cast<morvane::vst3::IPluginCompatibility*> (this);
+            return kResultOk;
+        }
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return addReference(); }
+    uint32 PLUGIN_API release() override { return removeReference(); }
+
+private:
+    std::string classId;
+};
+
+// JUCE's factory with one more class after its component and controller.
+class CompatibilityFactory final : public IPluginFactory3, private RefCounted
+{
+public:
+    explicit CompatibilityFactory (IPluginFactory* juceFactory) : inner (juceFactory)
+    {
+        inner->queryInterface (IPluginFactory2_iid, reinterpret_cast<void**> (&inner2));
+        inner->queryInterface (IPluginFactory3_iid, reinterpret_cast<void**> (&inner3));
+    }
+
+    ~CompatibilityFactory() override
+    {
+        if (inner3 != nullptr)
+            inner3->release();
+        if (inner2 != nullptr)
+            inner2->release();
+        inner->release();
+    }
+
+    tresult PLUGIN_API getFactoryInfo (PFactoryInfo* info) override { return inner->getFactoryInfo (info); }
+    int32 PLUGIN_API countClasses() override { return inner->countClasses() + 1; }
+
+    tresult PLUGIN_API getClassInfo (int32 index, PClassInfo* info) override
+    {
+        if (index != compatibilityIndex())
+            return inner->getClassInfo (index, info);
+        std::memset (info, 0, sizeof (PClassInfo));
+        std::memcpy (info->cid, morvane::vst3::compatibilityClassId, sizeof (TUID));
+        info->cardinality = PClassInfo::kManyInstances;
+        copyString (info->category, morvane::vst3::pluginCompatibilityClass);
+        copyString (info->name, "Morvane");
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API getClassInfo2 (int32 index, PClassInfo2* info) override
+    {
+        if (index != compatibilityIndex())
+            return inner2 != nullptr ? inner2->getClassInfo2 (index, info) : kNotImplemented;
+        std::memset (info, 0, sizeof (PClassInfo2));
+        std::memcpy (info->cid, morvane::vst3::compatibilityClassId, sizeof (TUID));
+        info->cardinality = PClassInfo::kManyInstances;
+        copyString (info->category, morvane::vst3::pluginCompatibilityClass);
+        copyString (info->name, "Morvane");
+        copyString (info->vendor, "Ostrelle");
+        copyString (info->version, "1.3.0");
+        copyString (info->sdkVersion, kVstVersionString);
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API getClassInfoUnicode (int32 index, PClassInfoW* info) override
+    {
+        if (index != compatibilityIndex())
+            return inner3 != nullptr ? inner3->getClassInfoUnicode (index, info) : kNotImplemented;
+        std::memset (info, 0, sizeof (PClassInfoW));
+        std::memcpy (info->cid, morvane::vst3::compatibilityClassId, sizeof (TUID));
+        info->cardinality = PClassInfo::kManyInstances;
+        copyString (info->category, morvane::vst3::pluginCompatibilityClass);
+        copyString (info->name, "Morvane");
+        copyString (info->vendor, "Ostrelle");
+        copyString (info->version, "1.3.0");
+        copyString (info->sdkVersion, kVstVersionString);
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API createInstance (FIDString cid, FIDString iid, void** object) override
+    {
+        if (! sameId (reinterpret_cast<const char*> (cid), morvane::vst3::compatibilityClassId))
+            return inner->createInstance (cid, iid, object);
+        auto* info = new CompatibilityInfo (componentClassId());
+        const auto result = info->queryInterface (reinterpret_cast<const char*> (iid), object);
+        info->release();
+        return result;
+    }
+
+    tresult PLUGIN_API setHostContext (FUnknown* context) override
+    {
+        return inner3 != nullptr ? inner3->setHostContext (context) : kNotImplemented;
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
+    {
+        if (sameId (iid, FUnknown_iid) || sameId (iid, IPluginFactory_iid) || sameId (iid, IPluginFactory2_iid)
+            || (sameId (iid, IPluginFactory3_iid) && inner3 != nullptr))
+        {
+            addReference();
+            *object = static_cast<IPluginFactory3*> (this);
+            return kResultOk;
+        }
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return addReference(); }
+    uint32 PLUGIN_API release() override { return removeReference(); }
+
+private:
+    int32 compatibilityIndex() { return inner->countClasses(); }
+
+    // The component's class ID as 32 upper-case hex digits, as the compatibility document writes it.
+    std::string componentClassId()
+    {
+        PClassInfo component {};
+        inner->getClassInfo (0, &component);
+        std::string hex;
+        char digits[3];
+        for (auto byte : component.cid)
+        {
+            std::snprintf (digits, sizeof digits, "%02X", (unsigned) (unsigned char) byte);
+            hex += digits;
+        }
+        return hex;
+    }
+
+    IPluginFactory* inner;
+    IPluginFactory2* inner2 = nullptr;
+    IPluginFactory3* inner3 = nullptr;
+};
+} // namespace
+
+extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory()
+{
+    auto* juceFactory = juceGetPluginFactory();
+    return juceFactory != nullptr ? new CompatibilityFactory (juceFactory) : nullptr;
+}
