@@ -129,14 +129,7 @@ public:
     {
         if (index != compatibilityIndex())
             return inner2 != nullptr ? inner2->getClassInfo2 (index, info) : kNotImplemented;
-        std::memset (info, 0, sizeof (PClassInfo2));
-        std::memcpy (info->cid, morvane::vst3::compatibilityClassId, sizeof (TUID));
-        info->cardinality = PClassInfo::kManyInstances;
-        copyString (info->category, morvane::vst3::pluginCompatibilityClass);
-        copyString (info->name, "Morvane");
-        copyString (info->vendor, "Ostrelle");
-        copyString (info->version, "1.3.0");
-        copyString (info->sdkVersion, kVstVersionString);
+        describeCompatibilityClass (*info);
         return kResultOk;
     }
 
@@ -144,14 +137,7 @@ public:
     {
         if (index != compatibilityIndex())
             return inner3 != nullptr ? inner3->getClassInfoUnicode (index, info) : kNotImplemented;
-        std::memset (info, 0, sizeof (PClassInfoW));
-        std::memcpy (info->cid, morvane::vst3::compatibilityClassId, sizeof (TUID));
-        info->cardinality = PClassInfo::kManyInstances;
-        copyString (info->category, morvane::vst3::pluginCompatibilityClass);
-        copyString (info->name, "Morvane");
-        copyString (info->vendor, "Ostrelle");
-        copyString (info->version, "1.3.0");
-        copyString (info->sdkVersion, kVstVersionString);
+        describeCompatibilityClass (*info);
         return kResultOk;
     }
 
@@ -187,6 +173,20 @@ public:
 
 private:
     int32 compatibilityIndex() { return inner->countClasses(); }
+
+    // PClassInfo2 and PClassInfoW hold the same fields in 8- and 16-bit text.
+    template <typename Info>
+    static void describeCompatibilityClass (Info& info)
+    {
+        std::memset (&info, 0, sizeof (Info));
+        std::memcpy (info.cid, morvane::vst3::compatibilityClassId, sizeof (TUID));
+        info.cardinality = PClassInfo::kManyInstances;
+        copyString (info.category, morvane::vst3::pluginCompatibilityClass);
+        copyString (info.name, "Morvane");
+        copyString (info.vendor, "Ostrelle");
+        copyString (info.version, "1.3.0");
+        copyString (info.sdkVersion, kVstVersionString);
+    }
 
     // The component's class ID as 32 upper-case hex digits, as the compatibility document writes it.
     std::string componentClassId()

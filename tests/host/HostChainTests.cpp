@@ -2,37 +2,14 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-double tailEnergy (juce::AudioPluginInstance& plugin, int blocks)
-{
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    double energy = 0.0;
-    for (int b = 0; b < blocks; ++b)
-    {
-        buffer.clear();
-        if (b == 0)
-        {
-            buffer.setSample (0, 0, 1.0f);
-            buffer.setSample (1, 0, 1.0f);
-        }
-        plugin.processBlock (buffer, midi);
-        if (b >= 10)
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 512; ++i)
-                    energy += (double) buffer.getSample (c, i) * buffer.getSample (c, i);
-    }
-    return energy;
-}
-} // namespace
 
 TEST (HostChain, ReverberatesAnImpulse)
 {
     auto plugin = hosted::load (48000.0, 512);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 512);
-    EXPECT_GT (tailEnergy (*plugin, 60), 1.0e-4);
+    // The click comes after the 2 ms the cut filters take to glide in from 20 kHz.
+    EXPECT_GT (hosted::renderClick (*plugin, 60, 512, 2, 12), 1.0e-4);
 }
 
 TEST (HostChain, PresetChoiceAndEditsSurviveAStateRoundTrip)

@@ -2,32 +2,6 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-// Runs `blocks` blocks (a click in block `clickBlock`) and returns the energy
-// from `tailFrom` on; every sample must be finite.
-double run (juce::AudioPluginInstance& plugin, int blocks, int clickBlock, int tailFrom)
-{
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-    double tail = 0.0;
-    for (int block = 0; block < blocks; ++block)
-    {
-        buffer.clear();
-        if (block == clickBlock)
-            buffer.setSample (0, 0, 1.0f);
-        plugin.processBlock (buffer, midi);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 256; ++i)
-            {
-                EXPECT_TRUE (std::isfinite (buffer.getSample (c, i)));
-                if (block >= tailFrom)
-                    tail += (double) buffer.getSample (c, i) * buffer.getSample (c, i);
-            }
-    }
-    return tail;
-}
-} // namespace
 
 TEST (HostLv2, ParametersStateAndReverb)
 {
@@ -43,7 +17,7 @@ TEST (HostLv2, ParametersStateAndReverb)
     hosted::findParameter (*plugin, "MIX")->setValueNotifyingHost (0.3f);
     // Parameters reach an LV2 plug-in with its next run; the cuts glide in from 20 kHz
     // for 2 ms after preparation, so the click comes a few blocks later.
-    EXPECT_GT (run (*plugin, 200, 5, 45), 1.0e-4);
+    EXPECT_GT (hosted::renderClick (*plugin, 200, 256, 5, 45), 1.0e-4);
 
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
@@ -51,7 +25,7 @@ TEST (HostLv2, ParametersStateAndReverb)
     ASSERT_NE (restored, nullptr);
     restored->prepareToPlay (44100.0, 256);
     restored->setStateInformation (state.getData(), (int) state.getSize());
-    run (*restored, 4, -1, 0);
+    hosted::renderClick (*restored, 4, 256, -1, 0);
     hosted::pumpMessages();
 
     juce::MemoryBlock again;

@@ -72,6 +72,28 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
     return nullptr;
 }
 
+double renderClick (juce::AudioPluginInstance& plugin, int blocks, int blockSize, int clickBlock, int tailFrom)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    double tail = 0.0;
+    for (int block = 0; block < blocks; ++block)
+    {
+        buffer.clear();
+        if (block == clickBlock)
+            buffer.setSample (0, 0, 1.0f);
+        plugin.processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                EXPECT_TRUE (std::isfinite (buffer.getSample (c, i)));
+                if (block >= tailFrom)
+                    tail += (double) buffer.getSample (c, i) * buffer.getSample (c, i);
+            }
+    }
+    return tail;
+}
+
 void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);

@@ -16,4 +16,7 @@ juce::PluginDescription describe();
 std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate = 48000.0, int blockSize = 512);
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance&, const juce::String& name);
 void pumpMessages (int milliseconds = 50);
+// Runs `blocks` stereo blocks with a unit click in block `clickBlock` and returns the
+// energy from block `tailFrom` on; fails the test on any non-finite sample.
+double renderClick (juce::AudioPluginInstance&, int blocks, int blockSize, int clickBlock, int tailFrom);
 } // namespace hosted
