@@ -1,8 +1,8 @@
 #include "PluginProcessor.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -55,8 +55,13 @@ double readSavedNumber (const juce::String& text)
         if (exponentEnd > exponentDigits)
             end = exponentEnd;
     }
-    const double value = std::strtod (s.substr (0, end).c_str(), nullptr);
-    return std::isfinite (value) ? value : 0.0;
+    // from_chars ignores the process locale, which a host may have changed.
+    const size_t start = s[0] == '+' ? 1 : 0;
+    double value = 0.0;
+    const auto result = std::from_chars (s.data() + start, s.data() + end, value);
+    if (result.ec != std::errc() || ! std::isfinite (value))
+        return 0.0;
+    return value;
 }
 
 // Rewrites every saved value as a plain number, so that the framework never reads
