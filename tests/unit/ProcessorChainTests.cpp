@@ -73,20 +73,21 @@ TEST (ProcessorChain, MixIsALinearCrossFadeWithNoDryAtFull)
 
 TEST (ProcessorChain, MonoInputDrivesAStereoTail)
 {
-    ProcessorRig rig (48000.0, 512, true);
-    const auto out = rig.render (40, [] (int b, juce::AudioBuffer<float>& buffer) {
-        if (b == 0)
+    // The click comes after the 2 ms in which the cuts glide in from 20 kHz.
+    auto clickInBlockOne = [] (int b, juce::AudioBuffer<float>& buffer, bool rightToo)
+    {
+        if (b == 1)
             buffer.setSample (0, 0, 1.0f);
-        buffer.setSample (1, 7, 0.9f); // a stereo buffer's second channel has no input: ignored
-    });
-    EXPECT_GT (energy (out, 48000, 4800), 0.0);
+        if (rightToo)
+            buffer.setSample (1, 7, 0.9f); // a stereo buffer's second channel has no input: ignored
+    };
+    ProcessorRig rig (48000.0, 512, true);
+    const auto out = rig.render (40, [&] (int b, juce::AudioBuffer<float>& buffer) { clickInBlockOne (b, buffer, true); });
+    EXPECT_GT (energy (out, 48000, 4800), 1.0e-8);
     EXPECT_NE (out.getSample (0, 30000), out.getSample (1, 30000));
     // Same as a render whose second channel was silent all along.
     ProcessorRig silentRight (48000.0, 512, true);
-    const auto reference = silentRight.render (40, [] (int b, juce::AudioBuffer<float>& buffer) {
-        if (b == 0)
-            buffer.setSample (0, 0, 1.0f);
-    });
+    const auto reference = silentRight.render (40, [&] (int b, juce::AudioBuffer<float>& buffer) { clickInBlockOne (b, buffer, false); });
     EXPECT_EQ (maxDifference (out, reference), 0.0f);
 }
 
