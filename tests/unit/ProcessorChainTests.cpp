@@ -19,6 +19,8 @@ float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<
 
 double energy (const juce::AudioBuffer<float>& buffer, int start, int length)
 {
+    EXPECT_LE (start + length, buffer.getNumSamples()) << "measuring outside the render";
+    length = std::min (length, buffer.getNumSamples() - start);
     double sum = 0.0;
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         for (int i = start; i < start + length; ++i)
@@ -82,12 +84,12 @@ TEST (ProcessorChain, MonoInputDrivesAStereoTail)
             buffer.setSample (1, 7, 0.9f); // a stereo buffer's second channel has no input: ignored
     };
     ProcessorRig rig (48000.0, 512, true);
-    const auto out = rig.render (40, [&] (int b, juce::AudioBuffer<float>& buffer) { clickInBlockOne (b, buffer, true); });
+    const auto out = rig.render (110, [&] (int b, juce::AudioBuffer<float>& buffer) { clickInBlockOne (b, buffer, true); });
     EXPECT_GT (energy (out, 48000, 4800), 1.0e-8);
     EXPECT_NE (out.getSample (0, 30000), out.getSample (1, 30000));
     // Same as a render whose second channel was silent all along.
     ProcessorRig silentRight (48000.0, 512, true);
-    const auto reference = silentRight.render (40, [&] (int b, juce::AudioBuffer<float>& buffer) { clickInBlockOne (b, buffer, false); });
+    const auto reference = silentRight.render (110, [&] (int b, juce::AudioBuffer<float>& buffer) { clickInBlockOne (b, buffer, false); });
     EXPECT_EQ (maxDifference (out, reference), 0.0f);
 }
 
