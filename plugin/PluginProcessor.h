@@ -97,7 +97,6 @@ private:
 
     ChainParameters chainParameters;
     mv::AudioThreadRequests requests;
-    std::atomic<bool> restoringState { false };
     std::atomic<int> presetsLoaded { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvaneAudioProcessor)
