@@ -68,3 +68,28 @@ constexpr std::array<mv::PlatePreset, sizeof...(Index)> makeTable (std::index_se
 } // namespace
 
 const std::array<mv::PlatePreset, mv::numPlatePresets> mv::PlatePresets = makeTable (std::make_index_sequence<mv::numPlatePresets>());
+
+void mv::writePresetToRecord (const PlatePreset& row, PlateParams& p) noexcept
+{
+    p.roomSize = row.roomSize;
+    p.width = row.width;
+    p.decay = row.decay;
+    p.diffusion = row.diffusion;
+    p.preDelay = row.preDelay;
+    p.modRate = row.modRate;
+    p.modDepth = row.modDepth;
+    p.earlySend = row.earlySend;
+    p.earlyLvl = row.earlyLvl;
+    p.lateLvl = row.lateLvl;
+    p.dampingHiMult = row.dampingHiMult;
+    p.dampingLoMult = row.dampingLoMult;
+    p.dampingHiFreq = row.dampingHiFreq;
+    p.dampingLoFreq = row.dampingLoFreq;
+    p.inDamp = row.inDamp;
+    p.tankDamp = row.tankDamp;
+    p.outDamp = row.outDamp;
+    p.dcCut = row.dcCut;
+    p.spinDiff = row.spinDiff;
+    p.spinLim = row.spinLim;
+    p.wander = row.wander;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlateParams.h"
 #include "PresetNames.h"
 
 #include <array>
@@ -20,4 +21,8 @@ struct PlatePreset
 };
 
 extern const std::array<PlatePreset, numPlatePresets> PlatePresets;
+
+// Writes a preset's values into the plate engine's record (fractions stay
+// fractions); the change counter is the caller's.
+void writePresetToRecord (const PlatePreset&, PlateParams&) noexcept;
 } // namespace mv

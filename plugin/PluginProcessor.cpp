@@ -142,30 +142,8 @@ void MorvaneAudioProcessor::applyRequests() noexcept
         plate.clearReverb();
         if (preset >= 0 && preset < mv::numPlatePresets)
         {
-            const auto& row = mv::PlatePresets[(size_t) preset];
-            auto& p = plate.params;
-            p.roomSize = row.roomSize;
-            p.width = row.width;
-            p.decay = row.decay;
-            p.diffusion = row.diffusion;
-            p.preDelay = row.preDelay;
-            p.modRate = row.modRate;
-            p.modDepth = row.modDepth;
-            p.earlySend = row.earlySend;
-            p.earlyLvl = row.earlyLvl;
-            p.lateLvl = row.lateLvl;
-            p.dampingHiMult = row.dampingHiMult;
-            p.dampingLoMult = row.dampingLoMult;
-            p.dampingHiFreq = row.dampingHiFreq;
-            p.dampingLoFreq = row.dampingLoFreq;
-            p.inDamp = row.inDamp;
-            p.tankDamp = row.tankDamp;
-            p.outDamp = row.outDamp;
-            p.dcCut = row.dcCut;
-            p.spinDiff = row.spinDiff;
-            p.spinLim = row.spinLim;
-            p.wander = row.wander;
-            p.version = mv::nextPlateVersion (p.version);
+            mv::writePresetToRecord (mv::PlatePresets[(size_t) preset], plate.params);
+            plate.params.version = mv::nextPlateVersion (plate.params.version);
         }
     }
 
