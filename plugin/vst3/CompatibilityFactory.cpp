@@ -51,6 +51,19 @@ protected:
     }
     virtual ~RefCounted() = default;
 
+    // The common queryInterface answer: hand out `self` with a new reference, or nothing.
+    tresult answerQuery (bool supported, void* self, void** object)
+    {
+        if (! supported)
+        {
+            *object = nullptr;
+            return kNoInterface;
+        }
+        addReference();
+        *object = self;
+        return kResultOk;
+    }
+
 private:
     std::atomic<uint32> references { 1 };
 };
@@ -75,14 +88,8 @@ public:
 
     tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
     {
-        if (sameId (iid, FUnknown_iid) || sameId (iid, morvane::vst3::IPluginCompatibility_iid))
-        {
-            addReference();
-            *object = static_cast<morvane::vst3::IPluginCompatibility*> (this);
-            return kResultOk;
-        }
-        *object = nullptr;
-        return kNoInterface;
+        return answerQuery (sameId (iid, FUnknown_iid) || sameId (iid, morvane::vst3::IPluginCompatibility_iid),
+                            static_cast<morvane::vst3::IPluginCompatibility*> (this), object);
     }
     uint32 PLUGIN_API addRef() override { return addReference(); }
     uint32 PLUGIN_API release() override { return removeReference(); }
@@ -158,15 +165,9 @@ public:
 
     tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
     {
-        if (sameId (iid, FUnknown_iid) || sameId (iid, IPluginFactory_iid) || sameId (iid, IPluginFactory2_iid)
-            || (sameId (iid, IPluginFactory3_iid) && inner3 != nullptr))
-        {
-            addReference();
-            *object = static_cast<IPluginFactory3*> (this);
-            return kResultOk;
-        }
-        *object = nullptr;
-        return kNoInterface;
+        const bool supported = sameId (iid, FUnknown_iid) || sameId (iid, IPluginFactory_iid)
+                               || sameId (iid, IPluginFactory2_iid) || (sameId (iid, IPluginFactory3_iid) && inner3 != nullptr);
+        return answerQuery (supported, static_cast<IPluginFactory3*> (this), object);
     }
     uint32 PLUGIN_API addRef() override { return addReference(); }
     uint32 PLUGIN_API release() override { return removeReference(); }
