@@ -12,6 +12,7 @@ class AirEQ
 public:
     static constexpr float shelfFrequency = 10000.0f;
     static constexpr float shelfQ = 0.7071f;
+    static constexpr float maximumShelfRatio = 0.45f;
 
     void prepare (double newSampleRate, int numChannels)
     {
@@ -59,7 +60,9 @@ public:
     std::array<float, 6> designFor (float decibels) const noexcept
     {
         const float gainFactor = std::max (mv::decibelsToGain (decibels), 1.0e-15f);
-        return juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (sampleRate, shelfFrequency, shelfQ, gainFactor);
+        // Kept below Nyquist, where the design's poles would leave the unit circle.
+        const float frequency = std::min (shelfFrequency, maximumShelfRatio * sampleRate);
+        return juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (sampleRate, frequency, shelfQ, gainFactor);
     }
 
 private:

@@ -36,6 +36,15 @@ public:
     // contract as well as here). Audio thread only.
     void setTargetCutoff (float hz) noexcept { cutoff.setTargetValue (juce::jlimit (20.0f, 20000.0f, hz)); }
 
+    // Lands on a cut-off at once (after a preparation or a cleared reverb, where a
+    // glide would only colour the first sounds).
+    void setCutoffNow (float hz) noexcept
+    {
+        cutoff.setCurrentAndTargetValue (juce::jlimit (20.0f, 20000.0f, hz));
+        lastCutoff = cutoff.getCurrentValue();
+        design (lastCutoff);
+    }
+
     float getTargetCutoff() const noexcept { return cutoff.getTargetValue(); }
     float getCurrentCutoff() const noexcept { return cutoff.getCurrentValue(); }
     float getLastCutoff() const noexcept { return lastCutoff; }

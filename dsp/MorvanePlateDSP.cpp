@@ -4,6 +4,13 @@
 
 #include <cmath>
 
+namespace
+{
+// Room size 0 ... 1 to the tank's and the early reflections' size factors.
+float tankFactorFor (float roomSize) noexcept { return 0.05f + 0.94f * roomSize; }
+float earlyFactorFor (float tankFactor) noexcept { return 0.12f + 0.88f * (tankFactor - 0.05f) / 0.94f; }
+} // namespace
+
 MorvanePlateDSP::MorvanePlateDSP()
 {
     for (auto* bank : { &inputDamp, &outputHigh, &outputLow })
@@ -14,15 +21,21 @@ MorvanePlateDSP::MorvanePlateDSP()
 void MorvanePlateDSP::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    if ((float) newSampleRate > 0.0f)
+    const float rate = (float) newSampleRate;
+    if (rate > 0.0f)
     {
-        early.setSampleRate ((float) newSampleRate);
-        tank.setSampleRate ((float) newSampleRate);
+        early.setSampleRate (rate);
+        tank.setSampleRate (rate);
+        // Room for every size and pre-delay, so that moves never touch memory.
+        early.reserveRSFactor (maximumEarlyFactor);
+        early.reservePreDelay (maximumPreDelayMs);
+        tank.reserveRSFactor (maximumTankFactor);
     }
 
     const int levelSteps = (int) std::floor (0.01 * newSampleRate);
     const int modulationSteps = (int) std::floor (0.02 * newSampleRate);
-    for (auto* smoother : { &earlySendSmoothed, &earlyLvlSmoothed, &lateLvlSmoothed, &widthSmoothed })
+    for (auto* smoother : { &earlySendSmoothed, &earlyLvlSmoothed, &lateLvlSmoothed, &widthSmoothed,
+                            &outputHighGainSmoothed, &outputLowGainSmoothed })
         smoother->reset (levelSteps);
     modRateSmoothed.reset (modulationSteps);
     modDepthSmoothed.reset (modulationSteps);
@@ -33,8 +46,16 @@ void MorvanePlateDSP::prepare (double newSampleRate)
 
     early.mute();
     tank.mute();
-    blocksSized = false;
     updateFilters();
+    applyParams (true);
+    landNextChangeAtOnce = false;
+}
+
+void MorvanePlateDSP::resetSmoothers() noexcept
+{
+    for (auto* smoother : { &earlySendSmoothed, &earlyLvlSmoothed, &lateLvlSmoothed, &widthSmoothed,
+                            &modRateSmoothed, &modDepthSmoothed, &outputHighGainSmoothed, &outputLowGainSmoothed })
+        smoother->setCurrentAndTargetValue (smoother->getTargetValue());
 }
 
 void MorvanePlateDSP::updateFilters()
@@ -44,6 +65,8 @@ void MorvanePlateDSP::updateFilters()
     const float lowCut = juce::jlimit (20.0f, 2000.0f, params.dampingLoFreq);
     inputDampCutoff = highCut;
 
+    // First-order sections stay stable and smooth under a coefficient change, so
+    // their states are kept: resetting them would click.
     const auto lowPass = juce::dsp::IIR::ArrayCoefficients<float>::makeFirstOrderLowPass (sampleRate, highCut);
     const auto highPass = juce::dsp::IIR::ArrayCoefficients<float>::makeFirstOrderHighPass (sampleRate, lowCut);
     for (size_t channel = 0; channel < 2; ++channel)
@@ -51,22 +74,22 @@ void MorvanePlateDSP::updateFilters()
         mv::writeCoefficients (*inputDamp[channel].coefficients, lowPass);
         mv::writeCoefficients (*outputHigh[channel].coefficients, highPass);
         mv::writeCoefficients (*outputLow[channel].coefficients, lowPass);
-        inputDamp[channel].reset();
-        outputHigh[channel].reset();
-        outputLow[channel].reset();
     }
 
     outputHighGain = mv::decibelsToGain (-3.0f * params.dampingHiMult);
     outputLowGain = mv::decibelsToGain (-1.5f * params.dampingLoMult);
+    outputHighGainSmoothed.setTargetValue (outputHighGain);
+    outputLowGainSmoothed.setTargetValue (outputLowGain);
 }
 
 void MorvanePlateDSP::clearReverb() noexcept
 {
     early.mute();
     tank.mute();
+    landNextChangeAtOnce = true;
 }
 
-void MorvanePlateDSP::applyParams()
+void MorvanePlateDSP::applyParams (bool immediately) noexcept
 {
     tank.setDcCut (juce::jlimit (5.0f, 200.0f, params.dcCut));
     tank.setSpinDiff (juce::jlimit (0.0f, 0.5f, params.spinDiff));
@@ -80,41 +103,41 @@ void MorvanePlateDSP::applyParams()
     modDepthSmoothed.setTargetValue (juce::jlimit (0.0f, 1.0f, params.modDepth));
     widthSmoothed.setTargetValue (juce::jlimit (0.0f, 1.0f, params.width));
 
-    if (! blocksSized || params.roomSize != sizedRoomSize)
+    // Moves glide within the room reserved at preparation: nothing is allocated.
+    if (immediately || params.roomSize != applied.roomSize)
     {
-        const float r = 0.05f + 0.94f * params.roomSize;
-        const float e = 0.12f + 0.88f * (r - 0.05f) / 0.94f;
-        if (e > 0.0f)
-            early.setRSFactor (e);
-        if (r > 0.0f)
-            tank.setRSFactor (r);
-        sizedRoomSize = params.roomSize;
+        const float r = tankFactorFor (juce::jlimit (0.0f, 1.0f, params.roomSize));
+        early.glideRSFactor (earlyFactorFor (r), immediately);
+        tank.glideRSFactor (r, immediately);
     }
-
-    const float preDelay = juce::jlimit (0.0f, 250.0f, params.preDelay);
-    if (! blocksSized || preDelay != sizedPreDelay)
-    {
-        early.setPreDelay (preDelay);
-        sizedPreDelay = preDelay;
-    }
-    blocksSized = true;
-
-    tank.setDiffusion ((1.0f - params.diffusion) * 0.85f);
-    tank.setDecay (juce::jlimit (0.1f, 12.0f, params.decay));
+    if (immediately || params.preDelay != applied.preDelay)
+        early.glidePreDelay (juce::jlimit (0.0f, maximumPreDelayMs, params.preDelay), immediately);
+    // The decay also sets the modulated all-passes' amount, so it follows any
+    // diffusion change.
+    const bool diffusionMoved = immediately || params.diffusion != applied.diffusion;
+    if (diffusionMoved)
+        tank.glideDiffusion ((1.0f - params.diffusion) * 0.85f, immediately);
+    if (diffusionMoved || params.decay != applied.decay)
+        tank.glideDecay (juce::jlimit (0.1f, 12.0f, params.decay), immediately);
 
     if (params.dampingHiFreq != applied.dampingHiFreq || params.dampingLoFreq != applied.dampingLoFreq
         || params.dampingHiMult != applied.dampingHiMult || params.dampingLoMult != applied.dampingLoMult)
         updateFilters();
 
     applied = params;
+    if (immediately)
+        resetSmoothers();
 }
 
 void MorvanePlateDSP::process (float* const* in, float* const* out, int n) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
 
-    if (params.differsFrom (applied))
-        applyParams();
+    if (landNextChangeAtOnce || params.differsFrom (applied))
+    {
+        applyParams (landNextChangeAtOnce);
+        landNextChangeAtOnce = false;
+    }
 
     earlyL.fill (0.0f);
     earlyR.fill (0.0f);
@@ -156,8 +179,10 @@ void MorvanePlateDSP::renderChunk (float* const* in, float* const* out, int offs
     {
         const float tl = tankL[(size_t) i];
         const float tr = tankR[(size_t) i];
-        const float lateL = outputHigh[0].processSample (tl) * outputHighGain + outputLow[0].processSample (tl) * outputLowGain;
-        const float lateR = outputHigh[1].processSample (tr) * outputHighGain + outputLow[1].processSample (tr) * outputLowGain;
+        const float highGain = outputHighGainSmoothed.getNextValue();
+        const float lowGain = outputLowGainSmoothed.getNextValue();
+        const float lateL = outputHigh[0].processSample (tl) * highGain + outputLow[0].processSample (tl) * lowGain;
+        const float lateR = outputHigh[1].processSample (tr) * highGain + outputLow[1].processSample (tr) * lowGain;
         const float earlyLevel = earlyLvlSmoothed.getNextValue();
         const float lateLevel = lateLvlSmoothed.getNextValue();
         const float w = widthSmoothed.getNextValue();

@@ -7,25 +7,36 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <cstdint>
 
 // The plate engine: early reflections feed a damped plate tank; the tank output
-// is split by a damping high-pass/low-pass pair, given level and width, and
-// clipped at +-1.1. Settings follow the `params` record whenever it changes.
+// is split by a damping high-pass/low-pass pair and given level and width.
+// Settings follow the `params` record whenever it changes, moving without clicks:
+// sizes and pre-delay glide, coefficients ramp, damping filters keep their state.
 class MorvanePlateDSP
 {
 public:
     static constexpr int chunkSize = 256;
-    static constexpr float outputLimit = 1.1f;
+    // A bound against runaway values only, far above any musical level: +-8 once
+    // the chain's -9 dB return trim is applied.
+    static constexpr float outputLimit = 22.5f;
+    // The largest size factors the blocks reserve room for (room size 100 %).
+    static constexpr float maximumTankFactor = 0.99f;
+    static constexpr float maximumEarlyFactor = 1.0f;
+    static constexpr float maximumPreDelayMs = 250.0f;
 
     MorvanePlateDSP();
 
+    // Sizes the blocks for the rate with room for every size and pre-delay, and
+    // applies `params` at once: the first sample after it gets the full reverb.
     void prepare (double newSampleRate);
     void updateFilters();
 
     // Renders n samples from in[0], in[1] into out[0], out[1] (fully overwritten).
     void process (float* const* in, float* const* out, int n) noexcept;
 
-    // Clears both reverb blocks (a preset change); settings stay.
+    // Clears both reverb blocks (a preset change); settings stay, and the next
+    // change of `params` lands at once instead of gliding.
     void clearReverb() noexcept;
 
     PlateParams params;
@@ -36,14 +47,15 @@ public:
     const rvb::strev_f& getTank() const noexcept { return tank; }
     const rvb::earlyref_f& getEarly() const noexcept { return early; }
     rvb::strev_f& getTank() noexcept { return tank; }
-    int getChunksRendered() const noexcept { return chunksRendered; }
+    std::int64_t getChunksRendered() const noexcept { return chunksRendered; }
     float getInputDampCutoff() const noexcept { return inputDampCutoff; }
 
 private:
     using Filter = juce::dsp::IIR::Filter<float>;
     using Smoothed = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
-    void applyParams();
+    void applyParams (bool immediately) noexcept;
+    void resetSmoothers() noexcept;
     void renderChunk (float* const* in, float* const* out, int offset, int n) noexcept;
 
     PlateParams applied;
@@ -55,15 +67,12 @@ private:
     std::array<Filter, 2> outputLow;
     float outputHighGain = 1.0f;
     float outputLowGain = 1.0f;
+    Smoothed outputHighGainSmoothed, outputLowGainSmoothed;
     Smoothed earlySendSmoothed, earlyLvlSmoothed, lateLvlSmoothed, widthSmoothed, modRateSmoothed, modDepthSmoothed;
     std::array<float, chunkSize> earlyL {}, earlyR {}, tankL {}, tankR {};
 
-    // The reverb blocks are re-sized, and given their pre-delay, only when those
-    // values change (or after a preparation): re-sizing restarts the modulated
-    // all-passes and reallocates delay memory.
-    bool blocksSized = false;
-    float sizedRoomSize = 0.0f;
-    float sizedPreDelay = 0.0f;
-    int chunksRendered = 0;
+    // After a preparation or a clear, the next change lands without glides.
+    bool landNextChangeAtOnce = true;
+    std::int64_t chunksRendered = 0;
     float inputDampCutoff = 0.0f;
 };

@@ -19,6 +19,17 @@ public:
     void postPreset (int index) noexcept { preset.store (index, std::memory_order_release); }
     int takePreset() noexcept { return preset.exchange (noPreset, std::memory_order_acq_rel); }
 
+    // A restore finished: fade the reverb out, clear it and land the restored
+    // values at once.
+    void postRestart() noexcept { restart.store (true, std::memory_order_release); }
+    bool takeRestart() noexcept { return restart.exchange (false, std::memory_order_acq_rel); }
+
+    // Odd while a state restore writes parameters: the audio thread then keeps
+    // what it has, so no block sees half a restore.
+    void beginRestore() noexcept { restoreEpoch.fetch_add (1, std::memory_order_acq_rel); }
+    void endRestore() noexcept { restoreEpoch.fetch_add (1, std::memory_order_acq_rel); }
+    unsigned readRestoreEpoch() const noexcept { return restoreEpoch.load (std::memory_order_acquire); }
+
     enum Cut { inputHiCut, inputLoCut, wetHiCut, wetLoCut, numCuts };
 
     void setCutoff (Cut cut, float hz) noexcept { cutoffs[(size_t) cut].store (hz, std::memory_order_relaxed); }
@@ -26,6 +37,8 @@ public:
 
 private:
     std::atomic<int> preset { noPreset };
+    std::atomic<bool> restart { false };
+    std::atomic<unsigned> restoreEpoch { 0 };
     std::array<std::atomic<float>, numCuts> cutoffs { { { 20000.0f }, { 20.0f }, { 20000.0f }, { 20.0f } } };
 };
 } // namespace mv

@@ -90,7 +90,6 @@ void MorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     juce::FloatVectorOperations::disableDenormalisedNumberSupport();
     air.prepare (sampleRate, channels);
     warmth.prepare (sampleRate, outputs, blockSize);
-    plate.prepare (sampleRate);
     for (auto* cut : { &inputHiCut, &wetHiCut })
         cut->prepare (sampleRate, outputs);
     for (auto* cut : { &inputLoCut, &wetLoCut })
@@ -99,63 +98,110 @@ void MorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     sendBuffer.setSize (std::max (2, outputs), blockSize, false, false, true);
     wetBuffer.setSize (std::max (2, outputs), blockSize, false, false, true);
 
-    // Aim the cuts at their parameters, so they glide there from 20 kHz; a preset
-    // chosen before preparation lands now, while no audio runs.
+    // A preset chosen before preparation lands now, while no audio runs; then every
+    // stage starts at its settings, so the first sample gets the full reverb.
     for (auto [cut, id] : { std::pair { mv::AudioThreadRequests::inputHiCut, mv::ids::inHiCut },
                             std::pair { mv::AudioThreadRequests::inputLoCut, mv::ids::inLoCut },
                             std::pair { mv::AudioThreadRequests::wetHiCut, mv::ids::eqHiCut },
                             std::pair { mv::AudioThreadRequests::wetLoCut, mv::ids::eqLoCut } })
         requests.setCutoff (cut, juce::jlimit (20.0f, 20000.0f, apvts.getRawParameterValue (id)->load()));
-    applyRequests();
+    takeRequests();
+    restartReverb();
+    handOffPlateParameters();
+    plate.prepare (sampleRate);
+
+    const int rampSteps = (int) std::floor (gainRampSeconds * sampleRate);
+    inputGainSmoothed.reset (rampSteps);
+    outputGainSmoothed.reset (rampSteps);
+    mixSmoothed.reset (rampSteps);
+    inputGainSmoothed.setCurrentAndTargetValue (mv::decibelsToGain (read (chainParameters.inputGain)));
+    outputGainSmoothed.setCurrentAndTargetValue (mv::decibelsToGain (read (chainParameters.outputGain)));
+    mixSmoothed.setCurrentAndTargetValue (read (chainParameters.mix) * 0.01f);
+    wetFade.reset ((int) std::floor (wetFadeSeconds * sampleRate));
+    wetFade.setCurrentAndTargetValue (1.0f);
 }
 
 void MorvaneAudioProcessor::releaseResources() {}
 
-void MorvaneAudioProcessor::clearChannelsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept
+void MorvaneAudioProcessor::fillChannelsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept
 {
     if (buffer.hasBeenCleared())
         return;
+    const int inputs = getTotalNumInputChannels();
     const int outputs = std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
-    for (int channel = getTotalNumInputChannels(); channel < outputs; ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
+    for (int channel = inputs; channel < outputs; ++channel)
+    {
+        // A mono input feeds both sides, so the dry signal stays centred.
+        if (inputs == 1)
+            buffer.copyFrom (channel, 0, buffer, 0, 0, buffer.getNumSamples());
+        else
+            buffer.clear (channel, 0, buffer.getNumSamples());
+    }
 }
 
 void MorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    clearChannelsWithoutInput (buffer);
+    // Read before anything asks for write pointers, which clears the flag.
+    const bool flaggedClear = buffer.hasBeenCleared();
+    fillChannelsWithoutInput (buffer);
     juce::AudioBuffer<float> active (buffer.getArrayOfWritePointers(),
                                      std::min (getTotalNumOutputChannels(), buffer.getNumChannels()),
                                      buffer.getNumSamples());
-    const bool flaggedClear = buffer.hasBeenCleared();
     if (flaggedClear)
         active.clear(); // a view does not inherit the flag; the chain skips work on silence
     processActiveBlock (active);
-    if (flaggedClear && buffer.getNumChannels() > 0)
-        buffer.getWritePointer (0); // the host's buffer now holds the reverb tail
 }
 
-void MorvaneAudioProcessor::applyRequests() noexcept
+void MorvaneAudioProcessor::takeRequests() noexcept
 {
     const int preset = requests.takePreset();
     if (preset != mv::AudioThreadRequests::noPreset)
     {
-        plate.clearReverb();
-        if (preset >= 0 && preset < mv::numPlatePresets)
-        {
-            mv::writePresetToRecord (mv::PlatePresets[(size_t) preset], plate.params);
-            plate.params.version = mv::nextPlateVersion (plate.params.version);
-        }
+        pendingPreset = preset;
+        restartPending = true;
     }
+    if (requests.takeRestart())
+        restartPending = true;
+    if (restartPending)
+        wetFade.setTargetValue (0.0f);
+}
 
+void MorvaneAudioProcessor::aimCutFilters() noexcept
+{
     inputHiCut.setTargetCutoff (requests.getCutoff (mv::AudioThreadRequests::inputHiCut));
     inputLoCut.setTargetCutoff (requests.getCutoff (mv::AudioThreadRequests::inputLoCut));
     wetHiCut.setTargetCutoff (requests.getCutoff (mv::AudioThreadRequests::wetHiCut));
     wetLoCut.setTargetCutoff (requests.getCutoff (mv::AudioThreadRequests::wetLoCut));
 }
 
+// Once the wet path has faded out: clear the reverb, load the preset's engine
+// values, and let everything land at its new settings at once.
+void MorvaneAudioProcessor::restartReverb() noexcept
+{
+    plate.clearReverb();
+    if (pendingPreset >= 0 && pendingPreset < mv::numPlatePresets)
+    {
+        mv::writePresetToRecord (mv::PlatePresets[(size_t) pendingPreset], plate.params);
+        plate.params.version = mv::nextPlateVersion (plate.params.version);
+    }
+    pendingPreset = mv::AudioThreadRequests::noPreset;
+    restartPending = false;
+    inputHiCut.setCutoffNow (requests.getCutoff (mv::AudioThreadRequests::inputHiCut));
+    inputLoCut.setCutoffNow (requests.getCutoff (mv::AudioThreadRequests::inputLoCut));
+    wetHiCut.setCutoffNow (requests.getCutoff (mv::AudioThreadRequests::wetHiCut));
+    wetLoCut.setCutoffNow (requests.getCutoff (mv::AudioThreadRequests::wetLoCut));
+    wetFade.setTargetValue (1.0f);
+}
+
 void MorvaneAudioProcessor::handOffPlateParameters() noexcept
 {
-    auto& p = plate.params;
+    // Read as a whole between two looks at the restore counter: values from the
+    // middle of a restore are never handed on.
+    const unsigned epoch = requests.readRestoreEpoch();
+    if ((epoch & 1u) != 0)
+        return;
+
+    auto p = plate.params;
     const auto& values = chainParameters;
     p.preDelay = read (values.preDelay);
     p.decay = read (values.decay);
@@ -172,25 +218,39 @@ void MorvaneAudioProcessor::handOffPlateParameters() noexcept
     p.earlyLvl = read (values.earlyLvl);
     p.lateLvl = read (values.lateLvl);
 
+    std::atomic_thread_fence (std::memory_order_acquire);
+    if (requests.readRestoreEpoch() != epoch)
+        return;
+
     if (! p.sameBytes (lastPlateParams))
     {
         p.version = mv::nextPlateVersion (p.version);
         lastPlateParams = p;
     }
+    plate.params = p;
 }
 
 void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer)
 {
     juce::ScopedNoDenormals noDenormals;
-    clearChannelsWithoutInput (buffer);
-    applyRequests();
+    fillChannelsWithoutInput (buffer);
+
+    const bool restoring = (requests.readRestoreEpoch() & 1u) != 0;
+    if (! restoring)
+    {
+        takeRequests();
+        aimCutFilters();
+    }
 
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
     const bool silentInput = buffer.hasBeenCleared();
 
-    if (! silentInput)
-        buffer.applyGain (mv::decibelsToGain (read (chainParameters.inputGain)));
+    inputGainSmoothed.setTargetValue (mv::decibelsToGain (read (chainParameters.inputGain)));
+    if (silentInput)
+        inputGainSmoothed.skip (numSamples);
+    else
+        inputGainSmoothed.applyGain (buffer, numSamples);
 
     const int wetChannels = std::max (2, numChannels);
     wetBuffer.setSize (wetChannels, numSamples, false, false, true);
@@ -210,7 +270,9 @@ void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer
     inputLoCut.processBlock (sendBuffer);
     inputHiCut.processBlock (sendBuffer);
 
-    handOffPlateParameters();
+    // While the wet path fades out for a restart, the old settings play on.
+    if (! restoring && ! restartPending)
+        handOffPlateParameters();
     plate.process (sendBuffer.getArrayOfWritePointers(), wetBuffer.getArrayOfWritePointers(), numSamples);
     wetBuffer.applyGain (returnTrim);
 
@@ -224,14 +286,44 @@ void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer
     air.process (wetBuffer);
     warmth.process (wetBuffer);
 
-    const float wetShare = read (chainParameters.mix) * 0.01f;
-    const float outputGain = mv::decibelsToGain (read (chainParameters.outputGain));
-    for (int c = 0; c < numChannels; ++c)
+    if (wetFade.isSmoothing() || wetFade.getCurrentValue() != 1.0f)
+        wetFade.applyGain (wetBuffer, numSamples);
+    if (restartPending && wetFade.getCurrentValue() == 0.0f)
+        restartReverb();
+
+    mixDryAndWet (buffer);
+}
+
+void MorvaneAudioProcessor::mixDryAndWet (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+    mixSmoothed.setTargetValue (read (chainParameters.mix) * 0.01f);
+    outputGainSmoothed.setTargetValue (mv::decibelsToGain (read (chainParameters.outputGain)));
+
+    if (! mixSmoothed.isSmoothing() && ! outputGainSmoothed.isSmoothing())
     {
-        auto* out = buffer.getWritePointer (c);
-        const auto* wet = wetBuffer.getReadPointer (c);
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = (out[i] * (1.0f - wetShare) + wet[i] * wetShare) * outputGain;
+        const float wetShare = mixSmoothed.getTargetValue();
+        const float outputGain = outputGainSmoothed.getTargetValue();
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* out = buffer.getWritePointer (c);
+            const auto* wet = wetBuffer.getReadPointer (c);
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = (out[i] * (1.0f - wetShare) + wet[i] * wetShare) * outputGain;
+        }
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float wetShare = mixSmoothed.getNextValue();
+        const float outputGain = outputGainSmoothed.getNextValue();
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* out = buffer.getWritePointer (c);
+            out[i] = (out[i] * (1.0f - wetShare) + wetBuffer.getSample (c, i) * wetShare) * outputGain;
+        }
     }
 }
 

@@ -73,9 +73,12 @@ private:
 
     void loadPreset (int index);
     void processActiveBlock (juce::AudioBuffer<float>& buffer);
-    void applyRequests() noexcept;
+    void takeRequests() noexcept;
+    void aimCutFilters() noexcept;
+    void restartReverb() noexcept;
     void handOffPlateParameters() noexcept;
-    void clearChannelsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept;
+    void fillChannelsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept;
+    void mixDryAndWet (juce::AudioBuffer<float>& buffer) noexcept;
     void reapplySavedValues (const juce::XmlElement& state);
 
     PlateParams lastPlateParams;
@@ -97,6 +100,15 @@ private:
 
     ChainParameters chainParameters;
     mv::AudioThreadRequests requests;
+
+    // Gains and mix move per sample; the wet path fades out before a preset change
+    // or restore clears the reverb, and in again after.
+    using Smoothed = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    Smoothed inputGainSmoothed, outputGainSmoothed, mixSmoothed, wetFade;
+    static constexpr double gainRampSeconds = 0.02;
+    static constexpr double wetFadeSeconds = 0.005;
+    int pendingPreset = mv::AudioThreadRequests::noPreset;
+    bool restartPending = false;
     std::atomic<int> presetsLoaded { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvaneAudioProcessor)

@@ -113,6 +113,9 @@ void MorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (! tree.isValid())
         return;
 
+    // The audio thread keeps its settings until the whole state is in, then fades
+    // the reverb out and lands on the restored values at once.
+    requests.beginRestore();
     const int presetsBefore = presetsLoaded.load();
     apvts.replaceState (tree);
 
@@ -120,6 +123,8 @@ void MorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     // put every saved value back, keeping the preset's internal engine values.
     if (presetsLoaded.load() != presetsBefore)
         reapplySavedValues (*xml);
+    requests.postRestart();
+    requests.endRestore();
 }
 
 void MorvaneAudioProcessor::reapplySavedValues (const juce::XmlElement& state)

@@ -15,7 +15,15 @@ public:
 
     float process (float x) noexcept
     {
-        const float o = buffer[index];
+        return step (x, readBehind (size));
+    }
+
+    // process with a fractional length inside the room (a length glide).
+    float process (float x, float length) noexcept { return step (x, readBehindInterpolated (length)); }
+
+private:
+    float step (float x, float o) noexcept
+    {
         const float w = x + feedback * o;
         const float y = o - feedback * w;
         buffer[index] = w;
@@ -23,7 +31,6 @@ public:
         return sanitize (y);
     }
 
-private:
     float feedback = 0.0f;
 };
 } // namespace rvb

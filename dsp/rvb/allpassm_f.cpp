@@ -13,20 +13,39 @@ void rvb::allpassm_f::setsize (long n, long modulation)
     // would click anyway.
     buffer = allocateSamples (n + m, "allpassm::setsize", n + m);
     size = n + m;
-    readIndex = 2 * m;
+    capacity = n + m;
     writeIndex = 0;
     lastOut = 0.0f;
+    nominalFraction = 0.0f;
     excursion = m;
     excursionF = (float) m;
+}
+
+void rvb::allpassm_f::reserve (long maxLength)
+{
+    const long needed = maxLength + excursion + 1;
+    if (needed <= capacity)
+        return;
+    auto fresh = allocateSamples (needed, "allpassm::setsize", needed);
+    for (long age = 1; age <= capacity; ++age)
+        fresh[needed - age] = readBehind (age);
+    buffer = std::move (fresh);
+    capacity = needed;
+    writeIndex = 0;
+}
+
+void rvb::allpassm_f::setnominal (long n, float fraction) noexcept
+{
+    size = std::clamp (n + excursion, excursion + 1, capacity - 1);
+    nominalFraction = fraction;
 }
 
 void rvb::allpassm_f::mute() noexcept
 {
     if (buffer == nullptr || size == 0)
         return;
-    std::fill (buffer.get(), buffer.get() + size, 0.0f);
+    std::fill (buffer.get(), buffer.get() + capacity, 0.0f);
     writeIndex = 0;
     lastOut = 0.0f;
-    readIndex = 2 * excursion;
     feedbackNow = feedback;
 }

@@ -12,10 +12,30 @@ public:
 
     float process (float x) noexcept
     {
-        if (size == 0)
+        if (buffer == nullptr)
             return x;
-        const float y = buffer[index];
         buffer[index] = x;
+        const float y = readBehind (size);
+        advance();
+        return y;
+    }
+
+    // process with a fractional length inside the room (a length glide).
+    float process (float x, float length) noexcept
+    {
+        buffer[index] = x;
+        const float y = readBehindInterpolated (length);
+        advance();
+        return y;
+    }
+
+    // process reading a cross-fade from the tap at length `from` to the tap at `to`
+    // (share 0 ... 1 of the latter), both inside the room.
+    float process (float x, long from, long to, float share) noexcept
+    {
+        buffer[index] = x;
+        const float older = readBehind (from);
+        const float y = older + share * (readBehind (to) - older);
         advance();
         return y;
     }

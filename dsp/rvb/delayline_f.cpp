@@ -47,3 +47,15 @@ void rvb::delayline_f::setsize (long n)
     buffer = std::move (fresh);
     size = n;
 }
+
+void rvb::delayline_f::reserve (long n)
+{
+    if (n <= size)
+        return;
+    auto fresh = allocateSamples (n, "delayline::setsize", n);
+    for (long age = 0; age < size; ++age)
+        fresh[age] = tap (age);
+    buffer = std::move (fresh);
+    size = n;
+    index = 0;
+}

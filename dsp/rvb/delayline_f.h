@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace rvb
@@ -23,6 +25,9 @@ public:
 
     void setsize (long n);
     long getsize() const noexcept { return size; }
+    // Grows the line to at least n samples keeping every sample's age, so taps
+    // read the same history; never shrinks.
+    void reserve (long n);
 
     void push (float x) noexcept
     {
@@ -38,6 +43,23 @@ public:
         if (position >= size)
             position -= size;
         return buffer[position];
+    }
+
+    // tap at a fractional age, by four-point Hermite interpolation; exact at whole
+    // ages. Needs age + 2 within the line.
+    float tapInterpolated (float age) const noexcept
+    {
+        const float whole = std::floor (age);
+        const float t = age - whole;
+        const long i = (long) whole;
+        const float newer = tap (std::max (i - 1, 0L));
+        const float x0 = tap (i);
+        const float x1 = tap (std::min (i + 1, size - 1));
+        const float older = tap (std::min (i + 2, size - 1));
+        const float c1 = 0.5f * (x1 - newer);
+        const float c2 = newer - 2.5f * x0 + 2.0f * x1 - 0.5f * older;
+        const float c3 = 0.5f * (older - newer) + 1.5f * (x0 - x1);
+        return ((c3 * t + c2) * t + c1) * t + x0;
     }
 
 private:

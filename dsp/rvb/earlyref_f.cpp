@@ -57,6 +57,8 @@ rvb::earlyref_f::~earlyref_f() = default;
 
 void rvb::earlyref_f::setFsFactors()
 {
+    preDelayFade.stop();
+    preDelayPending = -1;
     revbase_f::setFsFactors();
 
     setCrossAndDiffusion (0.2f);
@@ -105,14 +107,21 @@ void rvb::earlyref_f::loadReflection (const float* delaysL, const float* gainsL,
         gainR.reset (new float[(size_t) countR]);
         delayL.reset (new float[(size_t) countL]);
         delayR.reset (new float[(size_t) countR]);
+        secondsL.assign (delaysL, delaysL + countL);
+        secondsR.assign (delaysR, delaysR + countR);
+        glideFromL.assign ((size_t) countL, 0.0f);
+        glideFromR.assign ((size_t) countR, 0.0f);
     }
     catch (const std::bad_alloc&)
     {
         std::fprintf (stderr, "earlyref::loadReflection() bad_alloc\n");
+        secondsL.clear();
+        secondsR.clear();
         releaseTables();
         throw;
     }
 
+    sizeGlide.stop();
     tapCountL = countL;
     tapCountR = countR;
     const float scale = getTotalFactorFs();
@@ -150,6 +159,33 @@ void rvb::earlyref_f::processreplace (float* inL, float* inR, float* outL, float
     if (n <= 0 || tapCountL == 0 || tapCountR == 0)
         return;
 
+    long k = 0;
+    if (isGliding())
+    {
+        for (; k < n && isGliding(); ++k)
+            processSamples<true> (inL + k, inR + k, outL + k, outR + k, 1);
+        if (! isGliding())
+            finishGlides();
+    }
+    processSamples<false> (inL + k, inR + k, outL + k, outR + k, n - k);
+}
+
+float rvb::earlyref_f::reflections (const delayline_f& line, const float* gains, const float* delays,
+                                    const float* from, long count, bool moving, float position) const noexcept
+{
+    float sum = 0.0f;
+    if (moving)
+        for (long i = 0; i < count; ++i)
+            sum += gains[i] * line.tapInterpolated (glide_f::mix (from[i], (float) (long) delays[i], position));
+    else
+        for (long i = 0; i < count; ++i)
+            sum += gains[i] * line.tap ((long) delays[i]);
+    return sum;
+}
+
+template <bool gliding>
+void rvb::earlyref_f::processSamples (const float* inL, const float* inR, float* outL, float* outR, long n) noexcept
+{
     for (long k = 0; k < n; ++k)
     {
         outL[k] = dryR * dryDelayL.process (inL[k]);
@@ -158,15 +194,37 @@ void rvb::earlyref_f::processreplace (float* inL, float* inR, float* outL, float
         lineL.push (inL[k]);
         lineR.push (inR[k]);
 
-        float sL = 0.0f;
-        for (long i = 0; i < tapCountL; ++i)
-            sL += gainL[i] * lineL.tap ((long) delayL[i]);
-        float sR = 0.0f;
-        for (long i = 0; i < tapCountR; ++i)
-            sR += gainR[i] * lineR.tap ((long) delayR[i]);
+        bool moving = false;
+        float position = 1.0f;
+        if constexpr (gliding)
+        {
+            moving = sizeGlide.active();
+            if (moving)
+                position = sizeGlide.next();
+        }
+        float sL = reflections (lineL, gainL.get(), delayL.get(), glideFromL.data(), tapCountL, moving, position);
+        float sR = reflections (lineR, gainR.get(), delayR.get(), glideFromR.data(), tapCountR, moving, position);
 
-        sL = wetDelayL.process (sL);
-        sR = wetDelayR.process (sR);
+        if constexpr (gliding)
+        {
+            if (preDelayFade.active())
+            {
+                const float share = preDelayFade.next();
+                const long to = wetDelayL.getsize();
+                sL = wetDelayL.process (sL, preDelayFrom, to, share);
+                sR = wetDelayR.process (sR, preDelayFrom, to, share);
+            }
+            else
+            {
+                sL = wetDelayL.process (sL);
+                sR = wetDelayR.process (sR);
+            }
+        }
+        else
+        {
+            sL = wetDelayL.process (sL);
+            sR = wetDelayR.process (sR);
+        }
 
         const float cL = crossAP_L.process (crossDelayL.process (inR[k] + sR));
         const float vL = wet1 * sL + wet2 * cL;
@@ -175,5 +233,102 @@ void rvb::earlyref_f::processreplace (float* inL, float* inR, float* outL, float
         const float cR = crossAP_R.process (crossDelayR.process (inL[k] + sL));
         const float vR = wet1 * sR + wet2 * cR;
         outR[k] += outLP_R.process (outHP_R.process (diffAP_R.process (vR)));
+    }
+}
+
+void rvb::earlyref_f::reserveRSFactor (float maxFactor)
+{
+    const float scale = getSampleRate() * std::max (maxFactor, getRSFactor());
+    float longest = 0.0f;
+    for (const auto* seconds : { &secondsL, &secondsR })
+        for (float delay : *seconds)
+            longest = std::max (longest, delay * scale);
+    lineL.reserve ((long) longest + 12);
+    lineR.reserve ((long) longest + 12);
+}
+
+void rvb::earlyref_f::reservePreDelay (float maxMilliseconds)
+{
+    const long samples = (long) std::trunc ((double) (maxMilliseconds * sampleRate) / 1000.0);
+    if (wetDelayL.getroom() >= samples)
+        return;
+    // An empty line passes its input; a reserved one of length 0 does the same
+    // while it keeps the history a later pre-delay reads.
+    const long length = wetDelayL.getsize();
+    wetDelayL.reserve (samples, "delay::setsize");
+    wetDelayR.reserve (samples, "delay::setsize");
+    wetDelayL.setlength (length);
+    wetDelayR.setlength (length);
+}
+
+void rvb::earlyref_f::glideRSFactor (float factor, bool immediately)
+{
+    if (factor <= 0.0f || tapCountL == 0 || tapCountR == 0 || lineL.getsize() == 0)
+        return;
+    const float position = sizeGlide.value();
+    const bool wasMoving = sizeGlide.active();
+    rsFactor = factor;
+    const float scale = getTotalFactorFs();
+    // Never beyond the line: the interpolator reads two samples past a tap.
+    float largestMove = 0.0f;
+    auto retarget = [&] (float* delays, const std::vector<float>& seconds, std::vector<float>& from, long count,
+                         long lineSize) {
+        const float longest = (float) (lineSize - 3);
+        for (long i = 0; i < count; ++i)
+        {
+            const float now = (float) (long) delays[i];
+            from[(size_t) i] = wasMoving ? glide_f::mix (from[(size_t) i], now, position) : now;
+            delays[i] = std::min (seconds[(size_t) i] * scale, longest);
+            largestMove = std::max (largestMove, std::abs ((float) (long) delays[i] - from[(size_t) i]));
+        }
+    };
+    retarget (delayL.get(), secondsL, glideFromL, tapCountL, lineL.getsize());
+    retarget (delayR.get(), secondsR, glideFromR, tapCountR, lineR.getsize());
+    if (immediately)
+        sizeGlide.stop();
+    else
+        sizeGlide.start (glide_f::lengthGlideSamples (largestMove, sampleRate));
+}
+
+void rvb::earlyref_f::glidePreDelay (float milliseconds, bool immediately)
+{
+    if (wetDelayL.getroom() == 0)
+    {
+        setPreDelay (milliseconds); // not reserved: a plain re-size
+        return;
+    }
+    const long samples = std::clamp ((long) std::trunc ((double) (milliseconds * sampleRate) / 1000.0), 0L,
+                                     wetDelayL.getroom());
+    preDelay = milliseconds;
+    initialDelay = samples;
+    if (immediately)
+    {
+        preDelayFade.stop();
+        preDelayPending = -1;
+        wetDelayL.setlength (samples);
+        wetDelayR.setlength (samples);
+    }
+    else if (preDelayFade.active())
+        preDelayPending = samples; // taken up when the running fade ends
+    else if (samples != wetDelayL.getsize())
+        startPreDelayFade (samples);
+}
+
+void rvb::earlyref_f::startPreDelayFade (long samples) noexcept
+{
+    preDelayFrom = wetDelayL.getsize();
+    wetDelayL.setlength (samples);
+    wetDelayR.setlength (samples);
+    preDelayFade.start ((long) (preDelayFadeSeconds * sampleRate));
+}
+
+void rvb::earlyref_f::finishGlides() noexcept
+{
+    if (preDelayPending >= 0)
+    {
+        const long pending = preDelayPending;
+        preDelayPending = -1;
+        if (pending != wetDelayL.getsize())
+            startPreDelayFade (pending);
     }
 }

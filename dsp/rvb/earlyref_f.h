@@ -2,10 +2,12 @@
 
 #include "biquad_f.h"
 #include "delayline_f.h"
+#include "glide_f.h"
 #include "iir1_f.h"
 #include "revbase_f.h"
 
 #include <memory>
+#include <vector>
 
 namespace rvb
 {
@@ -27,6 +29,19 @@ public:
                          long countL, long countR);
     void loadPresetReflection (long number);
 
+    // Moves while audio runs, without clicks: reflections travel to the delays of a
+    // new size factor at a bounded speed, and a new pre-delay cross-fades from the
+    // old tap of the same line to the new one. Call the reserve operations first so
+    // that no memory is touched. At rest the per-sample work is exactly that of the
+    // plain setters.
+    void reserveRSFactor (float maxFactor);
+    void reservePreDelay (float maxMilliseconds);
+    // `immediately` lands at once without touching memory (after a mute).
+    void glideRSFactor (float factor, bool immediately = false);
+    void glidePreDelay (float milliseconds, bool immediately = false);
+    bool isGliding() const noexcept { return sizeGlide.active() || preDelayFade.active(); }
+    static constexpr float preDelayFadeSeconds = 0.02f;
+
     long getTapCountL() const noexcept { return tapCountL; }
     long getTapCountR() const noexcept { return tapCountR; }
     long getCrossDelaySamples() const noexcept { return crossDelaySamples; }
@@ -38,6 +53,12 @@ public:
     const biquad_f& getDiffusionAllpassL() const noexcept { return diffAP_L; }
 
 private:
+    template <bool gliding>
+    void processSamples (const float* inL, const float* inR, float* outL, float* outR, long n) noexcept;
+    float reflections (const delayline_f& line, const float* gains, const float* delays, const float* from,
+                       long count, bool moving, float position) const noexcept;
+    void startPreDelayFade (long samples) noexcept;
+    void finishGlides() noexcept;
     void releaseTables() noexcept;
     void setCrossAndDiffusion (float crossDelayMs);
 
@@ -54,5 +75,9 @@ private:
     float outLPFreq = 20000.0f, outHPFreq = 4.0f;
     std::unique_ptr<float[]> gainL, gainR;
     std::unique_ptr<float[]> delayL, delayR;
+    // The delays in seconds, and the ages a size glide starts from.
+    std::vector<float> secondsL, secondsR, glideFromL, glideFromR;
+    glide_f sizeGlide, preDelayFade;
+    long preDelayFrom = 0, preDelayPending = -1;
 };
 } // namespace rvb

@@ -3,22 +3,27 @@
 #include "allocation.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace rvb
 {
-// Storage shared by the forward-running lines (delay_f, allpass_f): a buffer, its
-// length and the position that is read and then overwritten next.
+// Storage shared by the forward-running lines (delay_f, allpass_f). The ring holds
+// one sample more than the longest length it was given room for, so a line can
+// be written before it is read (a length of 0 passes its input) and its length can
+// move within the room without touching memory.
 class ringbuffer_f
 {
 public:
     long getsize() const noexcept { return size; }
     long getindex() const noexcept { return index; }
+    // The longest length the line takes without reallocating.
+    long getroom() const noexcept { return capacity > 0 ? capacity - 1 : 0; }
 
     void mute() noexcept
     {
-        if (buffer != nullptr && size > 0)
+        if (buffer != nullptr && capacity > 0)
         {
-            std::fill (buffer.get(), buffer.get() + size, 0.0f);
+            std::fill (buffer.get(), buffer.get() + capacity, 0.0f);
             index = 0;
         }
     }
@@ -28,20 +33,56 @@ public:
     {
         buffer.reset();
         size = 0;
+        capacity = 0;
         index = 0;
     }
 
-    // The sample about to leave the line.
-    float current() const noexcept { return buffer[index]; }
+    // Makes room for lengths up to maxLength, keeping the length and the history.
+    void reserve (long maxLength, const char* what)
+    {
+        if (maxLength + 1 <= capacity)
+            return;
+        const long newCapacity = maxLength + 1;
+        auto fresh = allocateSamples (newCapacity, what, maxLength);
+        for (long age = 1; age < capacity; ++age)
+            fresh[newCapacity - age] = readBehind (age);
+        buffer = std::move (fresh);
+        capacity = newCapacity;
+        index = 0;
+    }
 
-    // The value stored `length` positions before the current position: for a line
+    // Moves the length within the room (n <= getroom()); the history stays, so a
+    // longer line reads genuine older input. Used by length glides.
+    void setlength (long n) noexcept { size = std::clamp (n, 0L, getroom()); }
+
+    // The sample about to leave the line.
+    float current() const noexcept { return readBehind (size); }
+
+    // The value stored `length` positions before the write position: for a line
     // that has just advanced, the sample written length - 1 steps before the last one.
     float readBehind (long length) const noexcept
     {
         long position = index - length;
         if (position < 0)
-            position += size;
+            position += capacity;
         return buffer[position];
+    }
+
+    // readBehind at a fractional length, by four-point Hermite interpolation; exact
+    // at whole lengths. Needs 1 <= length and length + 2 within the room.
+    float readBehindInterpolated (float length) const noexcept
+    {
+        const float whole = std::floor (length);
+        const float t = length - whole;
+        const long i = (long) whole;
+        const float newer = readBehind (std::max (i - 1, 1L));
+        const float x0 = readBehind (i);
+        const float x1 = readBehind (std::min (i + 1, capacity - 1));
+        const float older = readBehind (std::min (i + 2, capacity - 1));
+        const float c1 = 0.5f * (x1 - newer);
+        const float c2 = newer - 2.5f * x0 + 2.0f * x1 - 0.5f * older;
+        const float c3 = 0.5f * (older - newer) + 1.5f * (x0 - x1);
+        return ((c3 * t + c2) * t + c1) * t + x0;
     }
 
     const float* data() const noexcept { return buffer.get(); }
@@ -49,34 +90,36 @@ public:
 protected:
     void advance() noexcept
     {
-        if (++index >= size)
+        if (++index >= capacity)
             index = 0;
     }
 
     // Resizes to n samples keeping the content: the old line is played out with
-    // `nextOld()` (oldest first); when growing, the values land at the end of the
-    // new buffer, when shrinking the oldest surplus is dropped.
+    // `nextOld()` (oldest first); when growing, the values land at the far end of
+    // the new line, when shrinking the oldest surplus is dropped.
     template <typename NextOld>
     void resizeKeepingContent (long n, const char* what, NextOld&& nextOld)
     {
         if (n <= 0)
             return;
-        auto fresh = allocateSamples (n, what, n);
+        auto fresh = allocateSamples (n + 1, what, n);
         const long old = (buffer != nullptr) ? size : 0;
         for (long j = 0; j < old; ++j)
         {
             const float value = nextOld();
             const long position = n - old + j;
             if (position >= 0)
-                fresh[position] = value;
+                fresh[position + 1] = value;
         }
         buffer = std::move (fresh);
         size = n;
+        capacity = n + 1;
         index = 0;
     }
 
     std::unique_ptr<float[]> buffer;
     long size = 0;
+    long capacity = 0;
     long index = 0;
 };
 } // namespace rvb

@@ -43,6 +43,10 @@ rvb::strev_f::~strev_f() = default;
 
 void rvb::strev_f::setFsFactors()
 {
+    // Re-sizing replaces any glide in progress.
+    sizeGlide.stop();
+    coefficientGlide.stop();
+    sizeGlidePending = false;
     revbase_f::setFsFactors();
 
     const float factor = getTotalFactorFs() / baseSampleRate;
@@ -255,20 +259,95 @@ float rvb::strev_f::nextNoise() noexcept
 
 void rvb::strev_f::processreplace (float* inL, float* inR, float* outL, float* outR, long n)
 {
+    long k = 0;
+    if (isGliding())
+    {
+        for (; k < n && isGliding(); ++k)
+            processSamples<true> (inL + k, inR + k, outL + k, outR + k, 1);
+        if (! isGliding())
+            finishGlides();
+    }
+    processSamples<false> (inL + k, inR + k, outL + k, outR + k, n - k);
+}
+
+template <bool gliding>
+void rvb::strev_f::processSamples (const float* inL, const float* inR, float* outL, float* outR, long n) noexcept
+{
     for (long k = 0; k < n; ++k)
     {
         const float inputL = inL[k];
         const float inputR = inR[k];
 
+        // While gliding, lines are read at fractional lengths and the coefficients
+        // move a little every sample; at rest this is the plain integer path.
+        float decayNow = decay;
+        [[maybe_unused]] bool moving = false;
+        std::array<float, numLines> length {};
+        std::array<float, numTaps> tapNowL {}, tapNowR {};
+        if constexpr (gliding)
+        {
+            moving = sizeGlide.active();
+            if (moving)
+            {
+                const float u = sizeGlide.next();
+                for (size_t i = 0; i < (size_t) numLines; ++i)
+                    length[i] = glide_f::mix (lineFrom[i], (float) lineTo[i], u);
+                for (size_t i = 0; i < (size_t) numTaps; ++i)
+                {
+                    tapNowL[i] = glide_f::mix (tapFromL[i], (float) tapL[i], u);
+                    tapNowR[i] = glide_f::mix (tapFromR[i], (float) tapR[i], u);
+                }
+                modAP_L.setnominal ((long) length[4], length[4] - std::floor (length[4]));
+                modAP_R.setnominal ((long) length[5], length[5] - std::floor (length[5]));
+            }
+            if (coefficientGlide.active())
+            {
+                const float u = coefficientGlide.next();
+                const auto& from = coefficientsFrom;
+                decayNow = glide_f::mix (from.decay, decay, u);
+                const float in1 = glide_f::mix (from.inputDiffusion1, inputDiffusion1, u);
+                const float in2 = glide_f::mix (from.inputDiffusion2, inputDiffusion2, u);
+                const float dd1 = glide_f::mix (from.decayDiffusion1, decayDiffusion1, u);
+                const float dd2 = glide_f::mix (from.decayDiffusion2, decayDiffusion2, u);
+                inputAP1.setfeedback (-in1);
+                inputAP2.setfeedback (-in1);
+                inputAP3.setfeedback (-in2);
+                inputAP4.setfeedback (-in2);
+                decayAP_L.setfeedback (-dd1);
+                decayAP_R.setfeedback (-dd1);
+                modAP_L.setfeedback (dd2);
+                modAP_R.setfeedback (dd2);
+            }
+        }
+        auto pass = [&] (auto& line, size_t i, float x) noexcept {
+            if constexpr (gliding)
+                if (moving)
+                    return line.process (x, length[i]);
+            return line.process (x);
+        };
+        auto behind = [&] (const ringbuffer_f& line, size_t i) noexcept {
+            if constexpr (gliding)
+                if (moving)
+                    return line.readBehindInterpolated (length[i]);
+            return line.current();
+        };
+        auto tap = [&] (const ringbuffer_f& line, const std::array<long, numTaps>& taps,
+                        const std::array<float, numTaps>& tapsNow, size_t i) noexcept {
+            if constexpr (gliding)
+                if (moving)
+                    return line.readBehindInterpolated (tapsNow[i]);
+            return line.readBehind (taps[i]);
+        };
+
         float d = sanitize (dcCut.process ((inputL + inputR) * 0.5f));
         d = inDampLP.process (d);
-        d = inputAP1.process (d);
-        d = inputAP2.process (d);
-        d = inputAP3.process (d);
-        d = inputAP4.process (d);
+        d = pass (inputAP1, 0, d);
+        d = pass (inputAP2, 1, d);
+        d = pass (inputAP3, 2, d);
+        d = pass (inputAP4, 3, d);
 
-        const float feedL = decay * tankDelayR2.current();
-        const float feedR = decay * tankDelayL2.current();
+        const float feedL = decayNow * behind (tankDelayR2, 11);
+        const float feedR = decayNow * behind (tankDelayL2, 9);
 
         const float noise = nextNoise();
         const float modL = modLP_L.process (wander * (lfoL.process() + modNoise * noise));
@@ -276,29 +355,29 @@ void rvb::strev_f::processreplace (float* inL, float* inR, float* outL, float* o
 
         modAP_L.setfeedbackNow (modAP_L.getfeedback() + feedbackNoise * noise);
         const float aL = modAP_L.process (feedL + d, modL);
-        const float bL = tankDampLP_L.process (tankDelayL1.process (aL));
-        tankDelayL2.process (decayAP_L.process (decay * bL));
+        const float bL = tankDampLP_L.process (pass (tankDelayL1, 8, aL));
+        pass (tankDelayL2, 9, pass (decayAP_L, 6, decayNow * bL));
 
         modAP_R.setfeedbackNow (modAP_R.getfeedback() - feedbackNoise * noise);
         const float aR = modAP_R.process (feedR + d, modR);
-        const float bR = tankDampLP_R.process (tankDelayR1.process (aR));
-        tankDelayR2.process (decayAP_R.process (decay * bR));
+        const float bR = tankDampLP_R.process (pass (tankDelayR1, 10, aR));
+        pass (tankDelayR2, 11, pass (decayAP_R, 7, decayNow * bR));
 
-        float yL = tankDelayR1.readBehind (tapL[0]);
-        yL += tankDelayR1.readBehind (tapL[1]);
-        yL -= decayAP_R.readBehind (tapL[2]);
-        yL += tankDelayR2.readBehind (tapL[3]);
-        yL -= tankDelayL1.readBehind (tapL[4]);
-        yL -= decayAP_L.readBehind (tapL[5]);
-        yL -= tankDelayL2.readBehind (tapL[6]);
+        float yL = tap (tankDelayR1, tapL, tapNowL, 0);
+        yL += tap (tankDelayR1, tapL, tapNowL, 1);
+        yL -= tap (decayAP_R, tapL, tapNowL, 2);
+        yL += tap (tankDelayR2, tapL, tapNowL, 3);
+        yL -= tap (tankDelayL1, tapL, tapNowL, 4);
+        yL -= tap (decayAP_L, tapL, tapNowL, 5);
+        yL -= tap (tankDelayL2, tapL, tapNowL, 6);
 
-        float yR = tankDelayL1.readBehind (tapR[0]);
-        yR += tankDelayL1.readBehind (tapR[1]);
-        yR -= decayAP_L.readBehind (tapR[2]);
-        yR += tankDelayL2.readBehind (tapR[3]);
-        yR -= tankDelayR1.readBehind (tapR[4]);
-        yR -= decayAP_R.readBehind (tapR[5]);
-        yR -= tankDelayR2.readBehind (tapR[6]);
+        float yR = tap (tankDelayL1, tapR, tapNowR, 0);
+        yR += tap (tankDelayL1, tapR, tapNowR, 1);
+        yR -= tap (decayAP_L, tapR, tapNowR, 2);
+        yR += tap (tankDelayL2, tapR, tapNowR, 3);
+        yR -= tap (tankDelayR1, tapR, tapNowR, 4);
+        yR -= tap (decayAP_R, tapR, tapNowR, 5);
+        yR -= tap (tankDelayR2, tapR, tapNowR, 6);
 
         yL = wetDelayL.process (outDampLP_L.process (yL));
         yR = wetDelayR.process (outDampLP_R.process (yR));
@@ -306,4 +385,143 @@ void rvb::strev_f::processreplace (float* inL, float* inR, float* outL, float* o
         outL[k] = sanitize (dryR * dryDelayL.process (inputL) + (wet1 * yL + wet2 * yR));
         outR[k] = sanitize (dryR * dryDelayR.process (inputR) + (wet1 * yR + wet2 * yL));
     }
+}
+
+std::array<long, rvb::strev_f::numLines> rvb::strev_f::lineLengthsFor (float factor) noexcept
+{
+    // The same products as setFsFactors: rate x factor, then over the base rate.
+    const float scale = getTotalSampleRate() * factor / baseSampleRate;
+    return { f_ (inputAPLengths[0], scale), f_ (inputAPLengths[1], scale), f_ (inputAPLengths[2], scale),
+             f_ (inputAPLengths[3], scale), f_ (modAPLengthL, scale),      f_ (modAPLengthR, scale),
+             f_ (decayAPLengthL, scale),    f_ (decayAPLengthR, scale),    f_ (tankLengthL1, scale),
+             f_ (tankLengthL2, scale),      f_ (tankLengthR1, scale),      f_ (tankLengthR2, scale) };
+}
+
+void rvb::strev_f::reserveRSFactor (float maxFactor)
+{
+    const auto lengths = lineLengthsFor (std::max (maxFactor, getRSFactor()));
+    // Two samples beyond the length for the interpolator's older neighbours.
+    allpass_f* allpasses[] = { &inputAP1, &inputAP2, &inputAP3, &inputAP4 };
+    for (size_t i = 0; i < 4; ++i)
+        allpasses[i]->reserve (lengths[i] + 2, "allpass::setsize");
+    modAP_L.reserve (lengths[4] + 2);
+    modAP_R.reserve (lengths[5] + 2);
+    decayAP_L.reserve (lengths[6] + 2, "allpass::setsize");
+    decayAP_R.reserve (lengths[7] + 2, "allpass::setsize");
+    delay_f* tanks[] = { &tankDelayL1, &tankDelayL2, &tankDelayR1, &tankDelayR2 };
+    for (size_t i = 0; i < 4; ++i)
+        tanks[i]->reserve (lengths[8 + i] + 2, "delay::setsize");
+}
+
+void rvb::strev_f::glideRSFactor (float factor, bool immediately)
+{
+    if (factor <= 0.0f)
+        return;
+    if (tankDelayL1.getroom() == 0)
+    {
+        setRSFactor (factor); // nothing sized yet: nothing can click
+        return;
+    }
+
+    const std::array<long, numLines> now = { inputAP1.getsize(),  inputAP2.getsize(),    inputAP3.getsize(),
+                                             inputAP4.getsize(),  modAP_L.getnominal(),  modAP_R.getnominal(),
+                                             decayAP_L.getsize(), decayAP_R.getsize(),   tankDelayL1.getsize(),
+                                             tankDelayL2.getsize(), tankDelayR1.getsize(), tankDelayR2.getsize() };
+    // The modulated all-passes (4, 5) keep their own room; nullptr marks them.
+    const ringbuffer_f* rooms[] = { &inputAP1, &inputAP2, &inputAP3, &inputAP4, nullptr, nullptr,
+                                    &decayAP_L, &decayAP_R, &tankDelayL1, &tankDelayL2, &tankDelayR1, &tankDelayR2 };
+    const float position = sizeGlide.value();
+    const bool wasMoving = sizeGlide.active();
+    const auto target = lineLengthsFor (factor);
+    const float scale = getTotalSampleRate() * factor / baseSampleRate;
+
+    float largestMove = 0.0f;
+    for (size_t i = 0; i < (size_t) numLines; ++i)
+    {
+        lineFrom[i] = wasMoving ? glide_f::mix (lineFrom[i], (float) lineTo[i], position) : (float) now[i];
+        const long room = rooms[i] != nullptr ? rooms[i]->getroom() - 2 : target[i];
+        lineTo[i] = std::clamp (target[i], 1L, std::max (1L, room));
+        largestMove = std::max (largestMove, std::abs ((float) lineTo[i] - lineFrom[i]));
+    }
+    for (size_t i = 0; i < (size_t) numTaps; ++i)
+    {
+        tapFromL[i] = wasMoving ? glide_f::mix (tapFromL[i], (float) tapL[i], position) : (float) tapL[i];
+        tapFromR[i] = wasMoving ? glide_f::mix (tapFromR[i], (float) tapR[i], position) : (float) tapR[i];
+        tapL[i] = f_ (tapLengthsL[i], scale);
+        tapR[i] = f_ (tapLengthsR[i], scale);
+    }
+
+    rsFactor = factor;
+    tankDelay = (lineTo[8] + lineTo[9] + lineTo[10] + lineTo[11]) / 4;
+    const float fs = getTotalSampleRate();
+    sizeGlidePending = true;
+    if (immediately)
+    {
+        sizeGlide.stop();
+        finishGlides();
+    }
+    else
+    {
+        sizeGlide.start (glide_f::lengthGlideSamples (largestMove, fs));
+    }
+    glideDecay (decayTime, immediately);
+}
+
+rvb::strev_f::Coefficients rvb::strev_f::currentCoefficients() const noexcept
+{
+    const Coefficients target { decay, inputDiffusion1, inputDiffusion2, decayDiffusion1, decayDiffusion2 };
+    if (! coefficientGlide.active())
+        return target;
+    const float u = coefficientGlide.value();
+    const auto& from = coefficientsFrom;
+    return { glide_f::mix (from.decay, target.decay, u), glide_f::mix (from.inputDiffusion1, target.inputDiffusion1, u),
+             glide_f::mix (from.inputDiffusion2, target.inputDiffusion2, u),
+             glide_f::mix (from.decayDiffusion1, target.decayDiffusion1, u),
+             glide_f::mix (from.decayDiffusion2, target.decayDiffusion2, u) };
+}
+
+void rvb::strev_f::startCoefficientGlide (const Coefficients& from) noexcept
+{
+    coefficientsFrom = from;
+    coefficientGlide.start ((long) (coefficientGlideSeconds * getTotalSampleRate()));
+}
+
+void rvb::strev_f::glideDecay (float seconds, bool immediately)
+{
+    const auto from = currentCoefficients();
+    setDecay (seconds);
+    if (immediately)
+        coefficientGlide.stop();
+    else
+        startCoefficientGlide (from);
+}
+
+void rvb::strev_f::glideDiffusion (float amount, bool immediately)
+{
+    const auto from = currentCoefficients();
+    setDiffusion (amount);
+    if (immediately)
+        coefficientGlide.stop();
+    else
+        startCoefficientGlide (from);
+}
+
+void rvb::strev_f::finishGlides() noexcept
+{
+    if (sizeGlidePending)
+    {
+        allpass_f* allpasses[] = { &inputAP1, &inputAP2, &inputAP3, &inputAP4 };
+        for (size_t i = 0; i < 4; ++i)
+            allpasses[i]->setlength (lineTo[i]);
+        modAP_L.setnominal (lineTo[4]);
+        modAP_R.setnominal (lineTo[5]);
+        decayAP_L.setlength (lineTo[6]);
+        decayAP_R.setlength (lineTo[7]);
+        tankDelayL1.setlength (lineTo[8]);
+        tankDelayL2.setlength (lineTo[9]);
+        tankDelayR1.setlength (lineTo[10]);
+        tankDelayR2.setlength (lineTo[11]);
+        sizeGlidePending = false;
+    }
+    applyDiffusionAmounts();
 }

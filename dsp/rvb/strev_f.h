@@ -3,6 +3,7 @@
 #include "allpass_f.h"
 #include "allpassm_f.h"
 #include "dccut_f.h"
+#include "glide_f.h"
 #include "iir1_f.h"
 #include "lfo_f.h"
 #include "noise_rng.h"
@@ -45,6 +46,20 @@ public:
     void setFeedbackNoise (float share) { feedbackNoise = share; }
     void setAutoDiffusion (bool automatic) { autoDiffusion = automatic; }
 
+    // Moves while audio runs, without clicks. Lengths travel to the new size factor
+    // at a bounded speed (a short pitch glide; call reserveRSFactor first so that
+    // no memory is touched); decay and diffusion coefficients ramp over
+    // coefficientGlideSeconds. At rest the per-sample work is exactly that of the
+    // plain setters.
+    void reserveRSFactor (float maxFactor);
+    // `immediately` lands at once without touching memory (after a mute, when
+    // there is nothing to click).
+    void glideRSFactor (float factor, bool immediately = false);
+    void glideDecay (float seconds, bool immediately = false);
+    void glideDiffusion (float amount, bool immediately = false);
+    bool isGliding() const noexcept { return sizeGlide.active() || coefficientGlide.active(); }
+    static constexpr float coefficientGlideSeconds = 0.03f;
+
     // Restarts the noise generator; mute() returns to the last seed given.
     void seedNoise (std::uint64_t seed);
 
@@ -68,6 +83,20 @@ public:
     long getExcursion() const noexcept { return modAP_L.getexcursion(); }
 
 private:
+    static constexpr int numLines = 12;
+
+    // The values a coefficient glide starts from.
+    struct Coefficients
+    {
+        float decay, inputDiffusion1, inputDiffusion2, decayDiffusion1, decayDiffusion2;
+    };
+
+    template <bool gliding>
+    void processSamples (const float* inL, const float* inR, float* outL, float* outR, long n) noexcept;
+    Coefficients currentCoefficients() const noexcept;
+    void startCoefficientGlide (const Coefficients& from) noexcept;
+    void finishGlides() noexcept;
+    std::array<long, numLines> lineLengthsFor (float factor) noexcept;
     float nextNoise() noexcept;
     void generateNoise() noexcept;
     void applyDiffusionAmounts() noexcept;
@@ -104,6 +133,14 @@ private:
     std::array<long, numTaps> tapL {};
     std::array<long, numTaps> tapR {};
     long tankDelay = 0;
+
+    glide_f sizeGlide, coefficientGlide;
+    bool sizeGlidePending = false;
+    std::array<float, numLines> lineFrom {};
+    std::array<long, numLines> lineTo {};
+    std::array<float, numTaps> tapFromL {}, tapFromR {};
+    std::array<long, numTaps> tapToL {}, tapToR {};
+    Coefficients coefficientsFrom {};
 
     noise_rng random;
     std::uint64_t noiseSeed = noise_rng::defaultSeed;

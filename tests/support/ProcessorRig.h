@@ -23,6 +23,9 @@ struct ProcessorRig
         processor->prepareToPlay (sampleRate, blockSize);
     }
 
+    // Prepares again, as a host does before playback: every control starts at its setting.
+    void prepare() { processor->prepareToPlay (sampleRate, blockSize); }
+
     void set (const char* id, float plainValue)
     {
         auto* parameter = processor->apvts.getParameter (id);

@@ -121,7 +121,7 @@ TEST (PlateEngine, ZeroWidthMakesTheLateSignalMono)
     EXPECT_NE (wideRun.left, wideRun.right);
 }
 
-TEST (PlateEngine, OutputIsClippedAtOnePointOne)
+TEST (PlateEngine, OutputIsBoundedFarAboveMusicalLevels)
 {
     MorvanePlateDSP engine;
     prepareWith (engine);
@@ -135,7 +135,7 @@ TEST (PlateEngine, OutputIsClippedAtOnePointOne)
         for (float y : outL)
             peak = std::max (peak, std::abs (y));
     }
-    EXPECT_EQ (peak, 1.1f);
+    EXPECT_EQ (peak, MorvanePlateDSP::outputLimit);
 }
 
 TEST (PlateEngine, ChangingAFieldNoStageReadsLeavesTheOutputIdentical)

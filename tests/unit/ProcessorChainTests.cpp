@@ -35,6 +35,7 @@ TEST (ProcessorChain, NoMixGivesTheInputTimesTheGains)
     rig.set ("mix", 0.0f);
     rig.set ("inputGain", -6.0f);
     rig.set ("outputGain", 3.5f);
+    rig.prepare();
     const float inGain = juce::Decibels::decibelsToGain (-6.0f), outGain = juce::Decibels::decibelsToGain (3.5f);
     juce::Random random (5);
     for (int b = 0; b < 20; ++b)
@@ -55,6 +56,7 @@ TEST (ProcessorChain, MixIsALinearCrossFadeWithNoDryAtFull)
 {
     ProcessorRig full, half;
     half.set ("mix", 50.0f);
+    half.prepare();
     juce::Random random (9);
     for (int b = 0; b < 30; ++b)
     {
@@ -118,8 +120,10 @@ TEST (ProcessorChain, EveryPanelParameterIsAudibleAndInternalOnesAreNot)
             reference.set (c.context, c.contextValue);
             changed.set (c.context, c.contextValue);
         }
+        reference.prepare();
         const auto expected = reference.renderBurst (24, 20);
         changed.set (c.id, c.value);
+        changed.prepare();
         const auto actual = changed.renderBurst (24, 20);
         if (c.audible)
             EXPECT_GT (maxDifference (actual, expected), 1.0e-4f);
@@ -227,9 +231,13 @@ TEST (Presets, DarkPlateLSetsItsValuesAndEngineValues)
     for (auto [id, value] : expected)
         EXPECT_NEAR (rig.get (id), value, 1.0e-4f * std::max (1.0f, std::abs (value))) << id;
 
-    juce::AudioBuffer<float> buffer (2, 16);
-    buffer.clear();
-    rig.process (buffer);
+    // The preset lands once the wet path has faded out.
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int b = 0; b < 2; ++b)
+    {
+        buffer.clear();
+        rig.process (buffer);
+    }
     const auto& engine = rig.processor->getPlateParams();
     EXPECT_FLOAT_EQ (engine.inDamp, 0.6f);
     EXPECT_FLOAT_EQ (engine.tankDamp, 0.7f);

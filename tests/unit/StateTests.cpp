@@ -96,9 +96,13 @@ TEST (State, RoundTripOfAnEditedPresetKeepsEveryEdit)
     restored.processor->setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (allValues (*restored.processor), allValues (*source.processor));
 
-    juce::AudioBuffer<float> buffer (2, 32);
-    buffer.clear();
-    restored.process (buffer);
+    // The restored values land once the wet path has faded out.
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int b = 0; b < 2; ++b)
+    {
+        buffer.clear();
+        restored.process (buffer);
+    }
     const auto& engine = restored.processor->getPlateParams();
     EXPECT_FLOAT_EQ (engine.inDamp, 0.6f); // Dark Plate L's internal values
     EXPECT_FLOAT_EQ (engine.dcCut, 20.0f);

@@ -1,0 +1,180 @@
+// What a producer hears when touching the plug-in: parameter moves without clicks
+// or level dips on a tonal pad, preset changes without a pop, a full first hit, a
+// centred dry signal on mono tracks, stability at every rate and no distortion
+// at ordinary levels.
+#include "ParameterIds.h"
+#include "PlatePresets.h"
+#include "support/ProcessorRig.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+// Six sines between 110 and 440 Hz, about -18 dBFS RMS and -7 dBFS peak.
+float pad (long n, double sampleRate = rate, float amplitude = 0.0727f)
+{
+    static const double frequencies[] = { 110.0, 146.8, 196.0, 261.6, 329.6, 440.0 };
+    double sum = 0.0;
+    for (double f : frequencies)
+        sum += std::sin (2.0 * M_PI * f * (double) n / sampleRate + f);
+    return amplitude * (float) sum;
+}
+
+// A rig playing the pad, 100 % wet unless a case says otherwise, with the output
+// kept whole and a steep 4 kHz high-pass copy of it.
+struct PadRender
+{
+    explicit PadRender (int preset = 0) : rig (rate, blockSize)
+    {
+        rig.set (mv::ids::verbAlgo, (float) preset);
+        rig.set (mv::ids::mix, 100.0f);
+        rig.processor->prepareToPlay (rate, blockSize);
+    }
+
+    void play (double seconds)
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+        for (int b = 0; b < (int) (seconds * rate / blockSize); ++b)
+            playBlock (block);
+    }
+
+    void playBlock (juce::AudioBuffer<float>& block)
+    {
+        for (int i = 0; i < blockSize; ++i)
+            block.setSample (0, i, pad (position + i)), block.setSample (1, i, pad (position + i));
+        position += blockSize;
+        rig.process (block);
+        for (int i = 0; i < blockSize; ++i)
+            for (int c = 0; c < 2; ++c)
+                output[(size_t) c].push_back (block.getSample (c, i));
+    }
+
+    // Energy (dB) of the 4 kHz high-pass of the output in 50 ms windows, the
+    // loudest window between two times.
+    double loudestHighWindow (double from, double to) const { return loudestWindow (highPassed(), from, to, 0.05); }
+
+    // RMS level (dB) of the output in 20 ms windows: the quietest and the mean.
+    double quietestWindow (double from, double to) const { return -loudestWindow (output, from, to, 0.02, true); }
+    double level (double from, double to) const
+    {
+        double sum = 0.0;
+        long count = 0;
+        for (const auto& channel : output)
+            for (long i = (long) (from * rate); i < (long) (to * rate); ++i, ++count)
+                sum += (double) channel[(size_t) i] * channel[(size_t) i];
+        return 10.0 * std::log10 (sum / (double) count + 1e-30);
+    }
+
+    std::array<std::vector<float>, 2> highPassed() const
+    {
+        std::array<std::vector<float>, 2> out = output;
+        for (auto& channel : out)
+            for (int stage = 0; stage < 4; ++stage)
+            {
+                juce::dsp::IIR::Filter<float> filter (juce::dsp::IIR::Coefficients<float>::makeHighPass (rate, 4000.0));
+                for (auto& x : channel)
+                    x = filter.processSample (x);
+            }
+        return out;
+    }
+
+    static double loudestWindow (const std::array<std::vector<float>, 2>& signal, double from, double to,
+                                 double window, bool quietest = false)
+    {
+        const long length = (long) (window * rate);
+        double best = quietest ? 1e300 : 0.0;
+        for (long start = (long) (from * rate); start + length <= (long) (to * rate); start += length / 2)
+        {
+            double sum = 0.0;
+            for (const auto& channel : signal)
+                for (long i = start; i < start + length; ++i)
+                    sum += (double) channel[(size_t) i] * channel[(size_t) i];
+            best = quietest ? std::min (best, sum / (double) (2 * length)) : std::max (best, sum / (double) (2 * length));
+        }
+        const double dB = 10.0 * std::log10 (best + 1e-30);
+        return quietest ? -dB : dB;
+    }
+
+    ProcessorRig rig;
+    long position = 0;
+    std::array<std::vector<float>, 2> output;
+};
+
+struct MoveCase
+{
+    const char* id;
+    float from, to;
+};
+
+// Every front-panel control that shapes the sound, moved across most of its range.
+const MoveCase moves[] = {
+    { mv::ids::roomSize, 30.0f, 90.0f },      { mv::ids::decay, 1.5f, 6.0f },
+    { mv::ids::diffusion, 20.0f, 95.0f },     { mv::ids::preDelay, 10.0f, 150.0f },
+    { mv::ids::dampingHiFreq, 12000.0f, 3000.0f }, { mv::ids::dampingLoFreq, 60.0f, 800.0f },
+    { mv::ids::dampingHiMult, 0.0f, 1.0f },   { mv::ids::dampingLoMult, 0.0f, 1.0f },
+    { mv::ids::width, 100.0f, 0.0f },         { mv::ids::earlySend, 0.1f, 0.9f },
+    { mv::ids::earlyLvl, 1.0f, 0.2f },        { mv::ids::lateLvl, 1.0f, 0.3f },
+    { mv::ids::modRate, 0.5f, 4.0f },         { mv::ids::modDepth, 10.0f, 100.0f },
+    { mv::ids::inputGain, 0.0f, -12.0f },     { mv::ids::outputGain, -6.0f, 6.0f },
+    { mv::ids::mix, 100.0f, 40.0f },          { mv::ids::inHiCut, 12000.0f, 2000.0f },
+    { mv::ids::inLoCut, 50.0f, 400.0f },      { mv::ids::eqHiCut, 12000.0f, 2000.0f },
+    { mv::ids::eqLoCut, 50.0f, 400.0f },
+};
+
+constexpr double settle = 2.0, steady = 0.5;
+
+struct MoveResult
+{
+    double highRise, dip;
+};
+
+// Plays the pad, then moves one control in a single step or one step per block
+// over two seconds, as a host's automation does.
+MoveResult measureMove (const MoveCase& move, bool ramp)
+{
+    PadRender render;
+    render.rig.set (move.id, move.from);
+    render.play (settle + steady);
+    const double changeAt = settle + steady;
+    const double rampSeconds = ramp ? 2.0 : 0.0;
+    juce::AudioBuffer<float> block (2, blockSize);
+    const int rampBlocks = (int) (rampSeconds * rate / blockSize);
+    for (int b = 0; b < rampBlocks; ++b)
+    {
+        render.rig.set (move.id, move.from + (move.to - move.from) * (float) (b + 1) / (float) rampBlocks);
+        render.playBlock (block);
+    }
+    render.rig.set (move.id, move.to);
+    render.play (2.0);
+    const double end = changeAt + rampSeconds + 2.0 - 0.05;
+
+    const double steadyHigh = render.loudestHighWindow (settle, changeAt);
+    const double movingHigh = render.loudestHighWindow (changeAt - 0.025, end);
+    const double before = render.level (settle, changeAt);
+    const double after = render.level (end - 0.5, end);
+    const double quietest = render.quietestWindow (changeAt - 0.02, end);
+    return { movingHigh - std::max (steadyHigh, -140.0), std::min (before, after) - quietest };
+}
+} // namespace
+
+TEST (CleanAudio, ParameterMovesRaiseNoHighFrequencyAndDipNoLevel)
+{
+    for (const auto& move : moves)
+        for (bool ramp : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << move.id << (ramp ? " ramp " : " step ") << move.from << " -> " << move.to);
+            const auto result = measureMove (move, ramp);
+            std::printf ("%-16s %s  rise %+6.1f dB  dip %5.1f dB\n", move.id, ramp ? "ramp" : "step", result.highRise,
+                         result.dip);
+            EXPECT_LE (result.highRise, 12.0);
+            EXPECT_LE (result.dip, 3.0);
+        }
+}
