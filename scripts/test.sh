@@ -18,7 +18,7 @@ run_ctest() {
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c "$(declare -f run_ctest); run_ctest '$root/build-tests'"
 
 BUILD_TARGETS="morvane_unit_tests morvane_alloc_tests" "$root/scripts/build.sh" "$root/build-asan" -DMORVANE_SANITIZER=address -DMORVANE_BUILD_HOST_TESTS=OFF -DMORVANE_BUILD_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest "$root/build-asan" "unit|fuzz"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest "$root/build-asan" "unit|fuzz|audio"
 
 BUILD_TARGETS="morvane_unit_tests morvane_alloc_tests" "$root/scripts/build.sh" "$root/build-tsan" -DMORVANE_SANITIZER=thread -DMORVANE_BUILD_HOST_TESTS=OFF -DMORVANE_BUILD_BENCH=OFF
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest "$root/build-tsan" unit

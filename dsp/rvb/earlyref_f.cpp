@@ -159,11 +159,11 @@ void rvb::earlyref_f::processreplace (float* inL, float* inR, float* outL, float
     if (n <= 0 || tapCountL == 0 || tapCountR == 0)
         return;
 
+    // A finished fade may start the pending one at once: keep gliding until none runs.
     long k = 0;
-    if (isGliding())
+    for (; k < n && isGliding(); ++k)
     {
-        for (; k < n && isGliding(); ++k)
-            processSamples<true> (inL + k, inR + k, outL + k, outR + k, 1);
+        processSamples<true> (inL + k, inR + k, outL + k, outR + k, 1);
         if (! isGliding())
             finishGlides();
     }

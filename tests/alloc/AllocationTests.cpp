@@ -5,12 +5,15 @@
 #include "CutEQ.h"
 #include "FocusDucker.h"
 #include "MorvanePlateDSP.h"
+#include "ParameterIds.h"
+#include "support/ProcessorRig.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace
 {
@@ -44,10 +47,20 @@ void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
     try { return countedAllocation (size); } catch (...) { return nullptr; }
 }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+namespace
+{
+void countedFree (void* p) noexcept
+{
+    if (armed && p != nullptr)
+        allocations.fetch_add (1);
+    std::free (p);
+}
+} // namespace
+
+void operator delete (void* p) noexcept { countedFree (p); }
+void operator delete[] (void* p) noexcept { countedFree (p); }
+void operator delete (void* p, std::size_t) noexcept { countedFree (p); }
+void operator delete[] (void* p, std::size_t) noexcept { countedFree (p); }
 
 TEST (Allocation, StagesAllocateNothingWhileGlidingAndChanging)
 {
@@ -106,10 +119,43 @@ TEST (Allocation, StagesAllocateNothingWhileGlidingAndChanging)
     EXPECT_EQ (counter.count(), 0);
 }
 
+// The whole processor as a host drives it: size and pre-delay automated every
+// block on the audio thread while another thread flips presets.
+TEST (Allocation, ProcessorAllocatesNothingUnderAutomationAndPresetChanges)
+{
+    ProcessorRig rig;
+    std::atomic<bool> running { true };
+    std::thread presetFlipper ([&] {
+        for (int preset = 0; running.load(); preset = (preset + 7) % 27)
+        {
+            rig.set (mv::ids::verbAlgo, (float) preset);
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+        }
+    });
+
+    juce::Random random (3);
+    juce::AudioBuffer<float> block (2, rig.blockSize);
+    long counted = 0;
+    for (int b = 0; b < 1000; ++b)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < rig.blockSize; ++i)
+                block.setSample (c, i, random.nextFloat() - 0.5f);
+        AllocationCounter counter;
+        rig.set (mv::ids::roomSize, (float) (b % 101));
+        rig.set (mv::ids::preDelay, (float) ((b * 37) % 251));
+        rig.process (block);
+        counted += counter.count();
+    }
+    running = false;
+    presetFlipper.join();
+    EXPECT_EQ (counted, 0);
+}
+
 TEST (Allocation, CounterSeesAllocations)
 {
     AllocationCounter counter;
     auto* p = new int (3);
     delete p;
-    EXPECT_EQ (counter.count(), 1);
+    EXPECT_EQ (counter.count(), 2);
 }

@@ -178,3 +178,126 @@ TEST (CleanAudio, ParameterMovesRaiseNoHighFrequencyAndDipNoLevel)
             EXPECT_LE (result.dip, 3.0);
         }
 }
+
+TEST (CleanAudio, PresetChangeFadesInsteadOfPopping)
+{
+    PadRender render;
+    render.play (settle + steady);
+    render.rig.set (mv::ids::verbAlgo, 8.0f);
+    render.play (1.0);
+    const double rise = render.loudestHighWindow (settle + steady - 0.025, settle + steady + 0.95)
+                        - render.loudestHighWindow (settle, settle + steady);
+    EXPECT_LE (rise, 12.0);
+}
+
+namespace
+{
+// Energy (dB) of 1.5 s of output after an impulse played `delaySeconds` after preparation.
+double impulseEnergy (double delaySeconds)
+{
+    ProcessorRig rig (rate, blockSize);
+    rig.set (mv::ids::mix, 100.0f);
+    rig.prepare();
+    const int silentBlocks = (int) (delaySeconds * rate / blockSize);
+    const int blocks = (int) (1.5 * rate / blockSize);
+    const auto out = rig.render (silentBlocks + blocks, [&] (int b, juce::AudioBuffer<float>& buffer) {
+        if (b == silentBlocks)
+            buffer.setSample (0, 0, 1.0f), buffer.setSample (1, 0, 1.0f);
+    });
+    double sum = 0.0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = silentBlocks * blockSize; i < out.getNumSamples(); ++i)
+            sum += (double) out.getSample (c, i) * out.getSample (c, i);
+    return 10.0 * std::log10 (sum);
+}
+} // namespace
+
+TEST (CleanAudio, FirstHitAfterPreparationGetsTheFullReverb)
+{
+    EXPECT_NEAR (impulseEnergy (0.0), impulseEnergy (1.0), 0.5);
+}
+
+TEST (CleanAudio, MonoInputKeepsTheDrySignalCentred)
+{
+    ProcessorRig rig (rate, blockSize, true);
+    rig.set (mv::ids::mix, 0.0f);
+    rig.prepare();
+    juce::Random random (2);
+    const auto out = rig.render (8, [&] (int, juce::AudioBuffer<float>& buffer) {
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (0, i, random.nextFloat() - 0.5f);
+    });
+    for (int i = 0; i < out.getNumSamples(); ++i)
+        ASSERT_EQ (out.getSample (0, i), out.getSample (1, i)) << "sample " << i;
+    EXPECT_GT (testsignals::rms (out.getReadPointer (1), out.getNumSamples()), 0.1);
+}
+
+TEST (CleanAudio, EveryPresetStaysFiniteAndBoundedAtEveryRate)
+{
+    for (double sampleRate : { 8000.0, 11025.0, 16000.0, 22050.0, 192000.0 })
+        for (int preset = 0; preset < mv::numPlatePresets; ++preset)
+        {
+            SCOPED_TRACE (testing::Message() << "preset " << preset << " at " << sampleRate << " Hz");
+            ProcessorRig rig (sampleRate, blockSize);
+            rig.set (mv::ids::verbAlgo, (float) preset);
+            rig.set (mv::ids::colorAir, 100.0f);
+            rig.set (mv::ids::colorWarmth, 100.0f);
+            rig.prepare();
+            const auto out = rig.renderBurst ((int) (0.4 * sampleRate / blockSize) + 2, (int) (0.2 * sampleRate / blockSize) + 1);
+            ASSERT_TRUE (testsignals::allFinite (out));
+            EXPECT_LT (out.getMagnitude (0, out.getNumSamples()), 4.0f);
+        }
+}
+
+namespace
+{
+// The loudest level (dB) in the empty 500 ... 1000 Hz band relative to the strongest
+// partial, for the pad at `amplitude` through a preset with the longest decay,
+// 100 % wet, over the last 0.68 s of a 4 s render.
+double emptyBandLevel (int preset, float amplitude)
+{
+    constexpr int order = 15, size = 1 << order;
+    ProcessorRig rig (rate, blockSize);
+    rig.set (mv::ids::verbAlgo, (float) preset);
+    rig.set (mv::ids::decay, 12.0f);
+    rig.set (mv::ids::mix, 100.0f);
+    rig.prepare();
+    long position = 0;
+    const auto out = rig.render ((int) (4.0 * rate / blockSize), [&] (int, juce::AudioBuffer<float>& buffer) {
+        // Faded in, so that no broadband onset rings in the long tail.
+        for (int i = 0; i < buffer.getNumSamples(); ++i, ++position)
+        {
+            const float fadeIn = (float) std::min (1.0, (double) position / (0.5 * rate));
+            const float x = fadeIn * fadeIn * pad (position, rate, amplitude);
+            buffer.setSample (0, i, x), buffer.setSample (1, i, x);
+        }
+    });
+
+    std::vector<float> spectrum (2 * size, 0.0f);
+    for (int i = 0; i < size; ++i)
+    {
+        const float hann = 0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) i / (float) size);
+        spectrum[(size_t) i] = hann * out.getSample (0, out.getNumSamples() - size + i);
+    }
+    juce::dsp::FFT (order).performFrequencyOnlyForwardTransform (spectrum.data());
+    auto binOf = [&] (double hz) { return (long) (hz * size / rate); };
+    const float strongest = *std::max_element (spectrum.begin(), spectrum.begin() + binOf (500.0));
+    const float band = *std::max_element (spectrum.begin() + binOf (500.0), spectrum.begin() + binOf (1000.0));
+    return 20.0 * std::log10 (band / strongest);
+}
+} // namespace
+
+// A pad at a normal bus level (-6 dBFS peak) through every preset with the longest
+// decay: what reaches the empty band is the tank's modulation, the same share at
+// any level, never a product of a bound that clips.
+TEST (CleanAudio, LongDecaysDoNotDistortOrdinaryLevels)
+{
+    for (int preset = 0; preset < mv::numPlatePresets; ++preset)
+    {
+        SCOPED_TRACE (testing::Message() << "preset " << preset);
+        const double loud = emptyBandLevel (preset, 0.085f);
+        const double quiet = emptyBandLevel (preset, 0.0085f);
+        std::printf ("preset %2d: empty band %6.1f dB at -6 dBFS, %6.1f dB at -26 dBFS\n", preset, loud, quiet);
+        EXPECT_NEAR (loud, quiet, 1.0);
+    }
+}
