@@ -187,3 +187,34 @@ TEST (RvbTank, TwoInstancesNeverShareNoise)
     b.mute();
     EXPECT_EQ (render (b, 20000).left, ra.left);
 }
+
+// A size glide ends on exactly the lengths, taps and decay a direct re-size gives,
+// without touching memory, and the tail rings on through it.
+TEST (RvbTank, SizeGlideLandsWhereADirectResizeGoes)
+{
+    for (float target : { 0.8f, 0.12f })
+    {
+        SCOPED_TRACE (target);
+        rvb::strev_f gliding, direct;
+        prepared (gliding).setRSFactor (0.4f);
+        gliding.reserveRSFactor (0.99f);
+        gliding.setDecay (3.0f);
+        prepared (direct).setRSFactor (target);
+        direct.setDecay (3.0f);
+
+        render (gliding, 4800);
+        gliding.glideRSFactor (target);
+        EXPECT_TRUE (gliding.isGliding());
+        const auto during = render (gliding, 48000, std::vector<float> (48000, 0.0f));
+        EXPECT_FALSE (gliding.isGliding());
+        EXPECT_EQ (gliding.getLineLengths(), direct.getLineLengths());
+        EXPECT_EQ (gliding.getTapsL(), direct.getTapsL());
+        EXPECT_EQ (gliding.getTapsR(), direct.getTapsR());
+        EXPECT_EQ (gliding.getTankDelay(), direct.getTankDelay());
+        EXPECT_EQ (gliding.getDecay(), direct.getDecay());
+        double energy = 0.0;
+        for (float x : during.left)
+            energy += (double) x * x;
+        EXPECT_GT (energy, 1.0e-6);
+    }
+}
