@@ -107,7 +107,6 @@ void MorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
         requests.setCutoff (cut, juce::jlimit (20.0f, 20000.0f, apvts.getRawParameterValue (id)->load()));
     takeRequests();
     restartReverb();
-    handOffPlateParameters();
     plate.prepare (sampleRate);
 
     const int rampSteps = (int) std::floor (gainRampSeconds * sampleRate);
@@ -186,6 +185,8 @@ void MorvaneAudioProcessor::restartReverb() noexcept
     }
     pendingPreset = mv::AudioThreadRequests::noPreset;
     restartPending = false;
+    // The panel values (a restore's edits among them) override the preset row at once.
+    handOffPlateParameters();
     inputHiCut.setCutoffNow (requests.getCutoff (mv::AudioThreadRequests::inputHiCut));
     inputLoCut.setCutoffNow (requests.getCutoff (mv::AudioThreadRequests::inputLoCut));
     wetHiCut.setCutoffNow (requests.getCutoff (mv::AudioThreadRequests::wetHiCut));

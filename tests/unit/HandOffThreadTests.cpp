@@ -1,3 +1,4 @@
+#include "PlatePresets.h"
 #include "support/ProcessorRig.h"
 #include "support/Signals.h"
 
@@ -54,4 +55,45 @@ TEST (HandOff, ParameterChangesRaceFreeWithProcessing)
     audio.join();
     EXPECT_TRUE (finite.load());
     EXPECT_GE (blocks.load(), 50);
+}
+
+// A restore that chooses a preset and then puts the saved edits back is one step
+// for the audio thread: no block ever hands the preset's own decay to the engine.
+TEST (HandOff, RestoreDuringPlaybackIsAtomic)
+{
+    ProcessorRig source;
+    source.set ("verbAlgo", 8.0f);
+    source.set ("decay", 9.5f);
+    const float presetDecay = mv::PlatePresets[8].decay;
+    ASSERT_NE (presetDecay, 9.5f);
+    juce::MemoryBlock saved;
+    source.processor->getStateInformation (saved);
+
+    ProcessorRig rig (48000.0, 64);
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> sawHalfRestore { false };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        while (running.load() || blocks.load() < 50)
+        {
+            buffer.clear();
+            rig.processor->processBlock (buffer, midi);
+            if (rig.processor->getPlateParams().decay == presetDecay)
+                sawHalfRestore = true;
+            blocks.fetch_add (1);
+        }
+    });
+
+    for (int n = 0; n < 200; ++n)
+    {
+        rig.set ("verbAlgo", 0.0f);
+        std::this_thread::yield();
+        rig.processor->setStateInformation (saved.getData(), (int) saved.getSize());
+        std::this_thread::yield();
+    }
+    running = false;
+    audio.join();
+    EXPECT_FALSE (sawHalfRestore.load());
 }
