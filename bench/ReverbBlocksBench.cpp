@@ -33,7 +33,30 @@ void runStereoBlocks (benchmark::State& state)
 }
 } // namespace
 
+// The tank while its size glides back and forth without pause: the cost of a
+// producer moving the size control.
+static void PlateTankSizeGliding48kStereo256 (benchmark::State& state)
+{
+    rvb::strev_f tank;
+    tank.setSampleRate (48000.0f);
+    tank.reserveRSFactor (0.99f);
+    std::vector<float> in (blockSize, 0.01f), outL (blockSize), outR (blockSize);
+    bool grow = true;
+    for (auto _ : state)
+    {
+        if (! tank.isGliding())
+        {
+            tank.glideRSFactor (grow ? 0.9f : 0.3f);
+            grow = ! grow;
+        }
+        tank.processreplace (in.data(), in.data(), outL.data(), outR.data(), blockSize);
+        benchmark::DoNotOptimize (outL.data());
+    }
+    state.counters["samples/s"] = benchmark::Counter ((double) state.iterations() * blockSize, benchmark::Counter::kIsRate);
+}
+
 static void PlateTank48kStereo256 (benchmark::State& state) { runStereoBlocks<rvb::strev_f> (state); }
 static void EarlyReflections48kStereo256 (benchmark::State& state) { runStereoBlocks<rvb::earlyref_f> (state); }
 BENCHMARK (PlateTank48kStereo256);
+BENCHMARK (PlateTankSizeGliding48kStereo256);
 BENCHMARK (EarlyReflections48kStereo256);
