@@ -174,19 +174,23 @@ void MorvaneAudioProcessor::aimCutFilters() noexcept
 }
 
 // Once the wet path has faded out: clear the reverb, load the preset's engine
-// values, and let everything land at its new settings at once.
+// values under the panel's, and let everything land at its new settings at once.
+// A restore running meanwhile postpones it to a later block.
 void MorvaneAudioProcessor::restartReverb() noexcept
 {
-    plate.clearReverb();
+    auto next = plate.params;
     if (pendingPreset >= 0 && pendingPreset < mv::numPlatePresets)
     {
-        mv::writePresetToRecord (mv::PlatePresets[(size_t) pendingPreset], plate.params);
-        plate.params.version = mv::nextPlateVersion (plate.params.version);
+        mv::writePresetToRecord (mv::PlatePresets[(size_t) pendingPreset], next);
+        next.version = mv::nextPlateVersion (next.version);
     }
+    if (! readPanelInto (next))
+        return;
+
+    plate.clearReverb();
+    commitPlateParameters (next);
     pendingPreset = mv::AudioThreadRequests::noPreset;
     restartPending = false;
-    // The panel values (a restore's edits among them) override the preset row at once.
-    handOffPlateParameters();
     inputHiCut.setCutoffNow (requests.getCutoff (mv::AudioThreadRequests::inputHiCut));
     inputLoCut.setCutoffNow (requests.getCutoff (mv::AudioThreadRequests::inputLoCut));
     wetHiCut.setCutoffNow (requests.getCutoff (mv::AudioThreadRequests::wetHiCut));
@@ -194,15 +198,14 @@ void MorvaneAudioProcessor::restartReverb() noexcept
     wetFade.setTargetValue (1.0f);
 }
 
-void MorvaneAudioProcessor::handOffPlateParameters() noexcept
+bool MorvaneAudioProcessor::readPanelInto (PlateParams& p) const noexcept
 {
     // Read as a whole between two looks at the restore counter: values from the
     // middle of a restore are never handed on.
     const unsigned epoch = requests.readRestoreEpoch();
     if ((epoch & 1u) != 0)
-        return;
+        return false;
 
-    auto p = plate.params;
     const auto& values = chainParameters;
     p.preDelay = read (values.preDelay);
     p.decay = read (values.decay);
@@ -220,15 +223,24 @@ void MorvaneAudioProcessor::handOffPlateParameters() noexcept
     p.lateLvl = read (values.lateLvl);
 
     std::atomic_thread_fence (std::memory_order_acquire);
-    if (requests.readRestoreEpoch() != epoch)
-        return;
+    return requests.readRestoreEpoch() == epoch;
+}
 
+void MorvaneAudioProcessor::commitPlateParameters (PlateParams p) noexcept
+{
     if (! p.sameBytes (lastPlateParams))
     {
         p.version = mv::nextPlateVersion (p.version);
         lastPlateParams = p;
     }
     plate.params = p;
+}
+
+void MorvaneAudioProcessor::handOffPlateParameters() noexcept
+{
+    auto p = plate.params;
+    if (readPanelInto (p))
+        commitPlateParameters (p);
 }
 
 void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer)
@@ -289,7 +301,7 @@ void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer
 
     if (wetFade.isSmoothing() || wetFade.getCurrentValue() != 1.0f)
         wetFade.applyGain (wetBuffer, numSamples);
-    if (restartPending && wetFade.getCurrentValue() == 0.0f)
+    if (restartPending && wetFade.getCurrentValue() == 0.0f && ! restoring)
         restartReverb();
 
     mixDryAndWet (buffer);

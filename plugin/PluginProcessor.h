@@ -77,6 +77,8 @@ private:
     void aimCutFilters() noexcept;
     void restartReverb() noexcept;
     void handOffPlateParameters() noexcept;
+    bool readPanelInto (PlateParams&) const noexcept;
+    void commitPlateParameters (PlateParams) noexcept;
     void fillChannelsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept;
     void mixDryAndWet (juce::AudioBuffer<float>& buffer) noexcept;
     void reapplySavedValues (const juce::XmlElement& state);
