@@ -1,5 +1,7 @@
 #pragma once
 
+#include "interpolation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -56,10 +58,7 @@ public:
         const float x0 = tap (i);
         const float x1 = tap (std::min (i + 1, size - 1));
         const float older = tap (std::min (i + 2, size - 1));
-        const float c1 = 0.5f * (x1 - newer);
-        const float c2 = newer - 2.5f * x0 + 2.0f * x1 - 0.5f * older;
-        const float c3 = 0.5f * (older - newer) + 1.5f * (x0 - x1);
-        return ((c3 * t + c2) * t + c1) * t + x0;
+        return hermite (newer, x0, x1, older, t);
     }
 
 private:

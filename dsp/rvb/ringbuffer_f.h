@@ -2,6 +2,8 @@
 
 #include "allocation.h"
 
+#include "interpolation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -79,10 +81,7 @@ public:
         const float x0 = readBehind (i);
         const float x1 = readBehind (std::min (i + 1, capacity - 1));
         const float older = readBehind (std::min (i + 2, capacity - 1));
-        const float c1 = 0.5f * (x1 - newer);
-        const float c2 = newer - 2.5f * x0 + 2.0f * x1 - 0.5f * older;
-        const float c3 = 0.5f * (older - newer) + 1.5f * (x0 - x1);
-        return ((c3 * t + c2) * t + c1) * t + x0;
+        return hermite (newer, x0, x1, older, t);
     }
 
     const float* data() const noexcept { return buffer.get(); }

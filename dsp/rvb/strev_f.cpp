@@ -486,24 +486,25 @@ void rvb::strev_f::startCoefficientGlide (const Coefficients& from) noexcept
     coefficientGlide.start ((long) (coefficientGlideSeconds * getTotalSampleRate()));
 }
 
-void rvb::strev_f::glideDecay (float seconds, bool immediately)
+template <typename Set>
+void rvb::strev_f::glideCoefficients (Set&& set, bool immediately)
 {
     const auto from = currentCoefficients();
-    setDecay (seconds);
+    set();
     if (immediately)
         coefficientGlide.stop();
     else
         startCoefficientGlide (from);
 }
 
+void rvb::strev_f::glideDecay (float seconds, bool immediately)
+{
+    glideCoefficients ([&] { setDecay (seconds); }, immediately);
+}
+
 void rvb::strev_f::glideDiffusion (float amount, bool immediately)
 {
-    const auto from = currentCoefficients();
-    setDiffusion (amount);
-    if (immediately)
-        coefficientGlide.stop();
-    else
-        startCoefficientGlide (from);
+    glideCoefficients ([&] { setDiffusion (amount); }, immediately);
 }
 
 void rvb::strev_f::finishGlides() noexcept

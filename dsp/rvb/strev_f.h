@@ -95,6 +95,9 @@ private:
     void processSamples (const float* inL, const float* inR, float* outL, float* outR, long n) noexcept;
     Coefficients currentCoefficients() const noexcept;
     void startCoefficientGlide (const Coefficients& from) noexcept;
+    // Runs a coefficient setter, then ramps from the values in force before it.
+    template <typename Set>
+    void glideCoefficients (Set&& set, bool immediately);
     void finishGlides() noexcept;
     std::array<long, numLines> lineLengthsFor (float factor) noexcept;
     float nextNoise() noexcept;

@@ -1,66 +1,19 @@
-// Counts heap allocations made on the test thread while "armed", by replacing the
-// global allocation functions of this executable.
+// Proves that the audio path allocates and frees nothing, counting on the test
+// thread through replaced global allocation functions.
 #include "AirEQ.h"
 #include "AnalogWarmth.h"
 #include "CutEQ.h"
 #include "FocusDucker.h"
 #include "MorvanePlateDSP.h"
 #include "ParameterIds.h"
+#include "support/CountingAllocator.h"
 #include "support/ProcessorRig.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <thread>
 
-namespace
-{
-thread_local bool armed = false;
-std::atomic<long> allocations { 0 };
-
-void* countedAllocation (std::size_t size)
-{
-    if (armed)
-        allocations.fetch_add (1);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-struct AllocationCounter
-{
-    AllocationCounter() { allocations = 0; armed = true; }
-    ~AllocationCounter() { armed = false; }
-    long count() const { return allocations.load(); }
-};
-} // namespace
-
-void* operator new (std::size_t size) { return countedAllocation (size); }
-void* operator new[] (std::size_t size) { return countedAllocation (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return countedAllocation (size); } catch (...) { return nullptr; }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return countedAllocation (size); } catch (...) { return nullptr; }
-}
-namespace
-{
-void countedFree (void* p) noexcept
-{
-    if (armed && p != nullptr)
-        allocations.fetch_add (1);
-    std::free (p);
-}
-} // namespace
-
-void operator delete (void* p) noexcept { countedFree (p); }
-void operator delete[] (void* p) noexcept { countedFree (p); }
-void operator delete (void* p, std::size_t) noexcept { countedFree (p); }
-void operator delete[] (void* p, std::size_t) noexcept { countedFree (p); }
+using AllocationCounter = counting::Scope;
 
 TEST (Allocation, StagesAllocateNothingWhileGlidingAndChanging)
 {

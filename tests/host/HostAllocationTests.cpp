@@ -1,60 +1,10 @@
 // Counts heap allocations and frees made on the audio thread of a host while it
-// runs the built bundle, by replacing the global allocation functions of the host
-// executable (the loaded plug-in resolves them here too).
+// runs the built bundle.
 #include "HostedPlugin.h"
 
+#include "support/CountingAllocator.h"
+
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <execinfo.h>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-thread_local bool armed = false;
-std::atomic<long> events { 0 };
-
-void* countedAllocation (std::size_t size)
-{
-    if (armed)
-    {
-        events.fetch_add (1);
-        if (std::getenv ("TRACE_ALLOC") != nullptr && events.load() < 4)
-        {
-            armed = false;
-            void* frames[16];
-            backtrace_symbols_fd (frames, backtrace (frames, 16), 2);
-            armed = true;
-        }
-    }
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void countedFree (void* p) noexcept
-{
-    if (armed && p != nullptr)
-        events.fetch_add (1);
-    std::free (p);
-}
-} // namespace
-
-void* operator new (std::size_t size) { return countedAllocation (size); }
-void* operator new[] (std::size_t size) { return countedAllocation (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return countedAllocation (size); } catch (...) { return nullptr; }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return countedAllocation (size); } catch (...) { return nullptr; }
-}
-void operator delete (void* p) noexcept { countedFree (p); }
-void operator delete[] (void* p) noexcept { countedFree (p); }
-void operator delete (void* p, std::size_t) noexcept { countedFree (p); }
-void operator delete[] (void* p, std::size_t) noexcept { countedFree (p); }
 
 // JUCE 7.0.5's VST3 wrapper copies each input bus's channel mapping per block
 // (`const auto mapping = map[busIndex]` in juce_VST3Common.h), which allocates
@@ -84,12 +34,14 @@ TEST (HostAllocation, BundleAllocatesNothingOfItsOwnUnderAutomation)
                 block.setSample (c, i, random.nextFloat() - 0.5f);
         size->setValueNotifyingHost ((float) (b % 101) / 100.0f);
         preDelay->setValueNotifyingHost ((float) ((b * 37) % 251) / 250.0f);
-        armed = true;
-        events = 0;
-        plugin->processBlock (block, midi);
-        armed = false;
+        long events = 0;
+        {
+            counting::Scope scope;
+            plugin->processBlock (block, midi);
+            events = scope.count();
+        }
         if (b >= warmUp)
-            counted += events.load();
+            counted += events;
     }
     EXPECT_EQ (counted, wrapperEventsPerBlock * blocks);
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace rvb
+{
+// Four-point, third-order Hermite interpolation between x0 (t = 0) and x1 (t = 1),
+// with their outer neighbours; exactly x0 at t = 0.
+inline float hermite (float newer, float x0, float x1, float older, float t) noexcept
+{
+    const float c1 = 0.5f * (x1 - newer);
+    const float c2 = newer - 2.5f * x0 + 2.0f * x1 - 0.5f * older;
+    const float c3 = 0.5f * (older - newer) + 1.5f * (x0 - x1);
+    return ((c3 * t + c2) * t + c1) * t + x0;
+}
+} // namespace rvb
