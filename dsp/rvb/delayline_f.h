@@ -51,14 +51,7 @@ public:
     // ages. Needs age + 2 within the line.
     float tapInterpolated (float age) const noexcept
     {
-        const float whole = std::floor (age);
-        const float t = age - whole;
-        const long i = (long) whole;
-        const float newer = tap (std::max (i - 1, 0L));
-        const float x0 = tap (i);
-        const float x1 = tap (std::min (i + 1, size - 1));
-        const float older = tap (std::min (i + 2, size - 1));
-        return hermite (newer, x0, x1, older, t);
+        return hermiteAt (age, 0, size - 1, [this] (long k) { return tap (k); });
     }
 
 private:

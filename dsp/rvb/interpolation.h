@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 namespace rvb
 {
 // Four-point, third-order Hermite interpolation between x0 (t = 0) and x1 (t = 1),
@@ -10,5 +13,16 @@ inline float hermite (float newer, float x0, float x1, float older, float t) noe
     const float c2 = newer - 2.5f * x0 + 2.0f * x1 - 0.5f * older;
     const float c3 = 0.5f * (older - newer) + 1.5f * (x0 - x1);
     return ((c3 * t + c2) * t + c1) * t + x0;
+}
+
+// A sampled history read at a fractional position: `read (k)` gives the sample at
+// whole position k; the neighbours are kept within [first, last].
+template <typename Read>
+float hermiteAt (float position, long first, long last, Read&& read) noexcept
+{
+    const float whole = std::floor (position);
+    const long i = (long) whole;
+    return hermite (read (std::max (i - 1, first)), read (i), read (std::min (i + 1, last)),
+                    read (std::min (i + 2, last)), position - whole);
 }
 } // namespace rvb

@@ -74,14 +74,7 @@ public:
     // at whole lengths. Needs 1 <= length and length + 2 within the room.
     float readBehindInterpolated (float length) const noexcept
     {
-        const float whole = std::floor (length);
-        const float t = length - whole;
-        const long i = (long) whole;
-        const float newer = readBehind (std::max (i - 1, 1L));
-        const float x0 = readBehind (i);
-        const float x1 = readBehind (std::min (i + 1, capacity - 1));
-        const float older = readBehind (std::min (i + 2, capacity - 1));
-        return hermite (newer, x0, x1, older, t);
+        return hermiteAt (length, 1, capacity - 1, [this] (long k) { return readBehind (k); });
     }
 
     const float* data() const noexcept { return buffer.get(); }
