@@ -12,8 +12,8 @@ class glide_f
 public:
     void start (long samples) noexcept
     {
-        remaining = std::max (1L, samples);
-        step = 1.0f / (float) remaining;
+        total = std::max (1L, samples);
+        remaining = total;
         position = 0.0f;
     }
 
@@ -26,12 +26,17 @@ public:
     bool active() const noexcept { return remaining > 0; }
     float value() const noexcept { return position; }
 
-    // Advances one sample and returns the new position.
+    // Advances one sample and returns the new position, on an S-curve that leaves
+    // and arrives at rest (no sudden change of speed, so no kink in a pitch glide).
+    // Counted from the samples left rather than summed: it never drifts and ends
+    // exactly at 1.
     float next() noexcept
     {
         if (remaining <= 0)
             return 1.0f;
-        position = --remaining == 0 ? 1.0f : position + step;
+        --remaining;
+        const double t = 1.0 - (double) remaining / (double) total;
+        position = (float) (t * t * (3.0 - 2.0 * t));
         return position;
     }
 
@@ -39,18 +44,19 @@ public:
 
     // Samples for a length glide whose largest move is `largestMove` samples: never
     // faster than maximumLengthSpeed samples per sample (a pitch glide of at most
-    // about four semitones), never shorter than minimumLengthGlideSeconds.
+    // two semitones; the S-curve peaks at 1.5 times its mean speed), never shorter
+    // than minimumLengthGlideSeconds.
     static long lengthGlideSamples (float largestMove, float sampleRate) noexcept
     {
-        return (long) std::ceil (std::max (minimumLengthGlideSeconds * sampleRate, largestMove / maximumLengthSpeed));
+        return (long) std::ceil (std::max (minimumLengthGlideSeconds * sampleRate, 1.5f * largestMove / maximumLengthSpeed));
     }
 
     static constexpr float minimumLengthGlideSeconds = 0.05f;
-    static constexpr float maximumLengthSpeed = 0.25f;
+    static constexpr float maximumLengthSpeed = 0.125f;
 
 private:
+    long total = 1;
     long remaining = 0;
-    float step = 0.0f;
     float position = 1.0f;
 };
 } // namespace rvb

@@ -453,7 +453,7 @@ void rvb::strev_f::glideRSFactor (float factor, bool immediately)
 
     rsFactor = factor;
     tankDelay = (lineTo[8] + lineTo[9] + lineTo[10] + lineTo[11]) / 4;
-    const float fs = getTotalSampleRate();
+    const long samples = glide_f::lengthGlideSamples (largestMove, getTotalSampleRate());
     sizeGlidePending = true;
     if (immediately)
     {
@@ -462,9 +462,10 @@ void rvb::strev_f::glideRSFactor (float factor, bool immediately)
     }
     else
     {
-        sizeGlide.start (glide_f::lengthGlideSamples (largestMove, fs));
+        sizeGlide.start (samples);
     }
-    glideDecay (decayTime, immediately);
+    // The gain per pass follows the lengths, so the tail keeps its level on the way.
+    glideCoefficients ([&] { setDecay (decayTime); }, immediately, samples);
 }
 
 rvb::strev_f::Coefficients rvb::strev_f::currentCoefficients() const noexcept
@@ -480,21 +481,18 @@ rvb::strev_f::Coefficients rvb::strev_f::currentCoefficients() const noexcept
              glide_f::mix (from.decayDiffusion2, target.decayDiffusion2, u) };
 }
 
-void rvb::strev_f::startCoefficientGlide (const Coefficients& from) noexcept
-{
-    coefficientsFrom = from;
-    coefficientGlide.start ((long) (coefficientGlideSeconds * getTotalSampleRate()));
-}
-
 template <typename Set>
-void rvb::strev_f::glideCoefficients (Set&& set, bool immediately)
+void rvb::strev_f::glideCoefficients (Set&& set, bool immediately, long samples)
 {
     const auto from = currentCoefficients();
     set();
     if (immediately)
+    {
         coefficientGlide.stop();
-    else
-        startCoefficientGlide (from);
+        return;
+    }
+    coefficientsFrom = from;
+    coefficientGlide.start (samples > 0 ? samples : (long) (coefficientGlideSeconds * getTotalSampleRate()));
 }
 
 void rvb::strev_f::glideDecay (float seconds, bool immediately)

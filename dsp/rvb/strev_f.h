@@ -94,10 +94,10 @@ private:
     template <bool gliding>
     void processSamples (const float* inL, const float* inR, float* outL, float* outR, long n) noexcept;
     Coefficients currentCoefficients() const noexcept;
-    void startCoefficientGlide (const Coefficients& from) noexcept;
-    // Runs a coefficient setter, then ramps from the values in force before it.
+    // Runs a coefficient setter, then ramps from the values in force before it over
+    // `samples` (coefficientGlideSeconds when 0).
     template <typename Set>
-    void glideCoefficients (Set&& set, bool immediately);
+    void glideCoefficients (Set&& set, bool immediately, long samples = 0);
     void finishGlides() noexcept;
     std::array<long, numLines> lineLengthsFor (float factor) noexcept;
     float nextNoise() noexcept;

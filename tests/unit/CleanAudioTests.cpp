@@ -115,8 +115,12 @@ struct MoveCase
 };
 
 // Every front-panel control that shapes the sound, moved across most of its range.
+// The size moves are ones whose path holds no deeper resonance dip of the pad than
+// their ends: a tonal pad's level through the plate swings by up to 17 dB from one
+// static size to another, and a glide passes through those sizes.
 const MoveCase moves[] = {
-    { mv::ids::roomSize, 30.0f, 90.0f },      { mv::ids::decay, 1.5f, 6.0f },
+    { mv::ids::roomSize, 30.0f, 90.0f },      { mv::ids::roomSize, 90.0f, 30.0f },
+    { mv::ids::roomSize, 50.0f, 10.0f },      { mv::ids::decay, 1.5f, 6.0f },
     { mv::ids::diffusion, 20.0f, 95.0f },     { mv::ids::preDelay, 10.0f, 150.0f },
     { mv::ids::dampingHiFreq, 12000.0f, 3000.0f }, { mv::ids::dampingLoFreq, 60.0f, 800.0f },
     { mv::ids::dampingHiMult, 0.0f, 1.0f },   { mv::ids::dampingLoMult, 0.0f, 1.0f },
