@@ -191,6 +191,7 @@ TEST (CleanAudio, PresetChangeFadesInsteadOfPopping)
     render.play (1.0);
     const double rise = render.loudestHighWindow (settle + steady - 0.025, settle + steady + 0.95)
                         - render.loudestHighWindow (settle, settle + steady);
+    std::printf ("preset change 0 -> 8: rise %+.1f dB\n", rise);
     EXPECT_LE (rise, 12.0);
 }
 
