@@ -205,26 +205,14 @@ void rvb::earlyref_f::processSamples (const float* inL, const float* inR, float*
         float sL = reflections (lineL, gainL.get(), delayL.get(), glideFromL.data(), tapCountL, moving, position);
         float sR = reflections (lineR, gainR.get(), delayR.get(), glideFromR.data(), tapCountR, moving, position);
 
-        if constexpr (gliding)
-        {
-            if (preDelayFade.active())
-            {
-                const float share = preDelayFade.next();
-                const long to = wetDelayL.getsize();
-                sL = wetDelayL.process (sL, preDelayFrom, to, share);
-                sR = wetDelayR.process (sR, preDelayFrom, to, share);
-            }
-            else
-            {
-                sL = wetDelayL.process (sL);
-                sR = wetDelayR.process (sR);
-            }
-        }
-        else
-        {
-            sL = wetDelayL.process (sL);
-            sR = wetDelayR.process (sR);
-        }
+        // The pre-delay: while a change fades, a cross-fade of the old and new taps.
+        const bool fading = gliding && preDelayFade.active();
+        const float share = fading ? preDelayFade.next() : 1.0f;
+        auto delayed = [&] (delay_f& line, float x) noexcept {
+            return fading ? line.process (x, preDelayFrom, line.getsize(), share) : line.process (x);
+        };
+        sL = delayed (wetDelayL, sL);
+        sR = delayed (wetDelayR, sR);
 
         const float cL = crossAP_L.process (crossDelayL.process (inR[k] + sR));
         const float vL = wet1 * sL + wet2 * cL;

@@ -417,11 +417,14 @@ void rvb::strev_f::glideRSFactor (float factor, bool immediately)
 {
     if (factor <= 0.0f)
         return;
-    if (tankDelayL1.getroom() == 0)
-    {
-        setRSFactor (factor); // nothing sized yet: nothing can click
-        return;
-    }
+    const auto target = lineLengthsFor (factor);
+    const ringbuffer_f* roomiest[] = { &tankDelayL1, &tankDelayL2, &tankDelayR1, &tankDelayR2 };
+    for (size_t i = 0; i < 4; ++i)
+        if (target[8 + i] + 2 > roomiest[i]->getroom())
+        {
+            setRSFactor (factor); // no room reserved for it: a plain re-size
+            return;
+        }
 
     const std::array<long, numLines> now = { inputAP1.getsize(),  inputAP2.getsize(),    inputAP3.getsize(),
                                              inputAP4.getsize(),  modAP_L.getnominal(),  modAP_R.getnominal(),
@@ -432,7 +435,6 @@ void rvb::strev_f::glideRSFactor (float factor, bool immediately)
                                     &decayAP_L, &decayAP_R, &tankDelayL1, &tankDelayL2, &tankDelayR1, &tankDelayR2 };
     const float position = sizeGlide.value();
     const bool wasMoving = sizeGlide.active();
-    const auto target = lineLengthsFor (factor);
     const float scale = getTotalSampleRate() * factor / baseSampleRate;
 
     float largestMove = 0.0f;
