@@ -77,10 +77,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout MorvaneAudioProcessor::creat
 
     layout.add (std::make_unique<juce::AudioParameterChoice> (
         juce::ParameterID { mv::ids::pageNum, parameterVersion }, "Page", juce::StringArray { "Front", "Advanced" }, 0,
-        juce::AudioParameterChoiceAttributes().withMeta (true)));
+        juce::AudioParameterChoiceAttributes().withMeta (true).withAutomatable (false)));
 
+    // Editor state and engine values a preset writes: saved with the project, but
+    // kept out of hosts' automation lanes.
     for (const auto& row : internalParameters)
-        addFloat (row, juce::AudioParameterFloatAttributes().withMeta (true));
+        addFloat (row, juce::AudioParameterFloatAttributes().withMeta (true).withAutomatable (false));
 
     return layout;
 }

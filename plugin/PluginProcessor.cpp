@@ -360,7 +360,8 @@ bool MorvaneAudioProcessor::hasEditor() const { return true; }
 int MorvaneAudioProcessor::getNumPrograms() { return 1; }
 int MorvaneAudioProcessor::getCurrentProgram() { return 0; }
 void MorvaneAudioProcessor::setCurrentProgram (int) {}
-const juce::String MorvaneAudioProcessor::getProgramName (int) { return {}; }
+// The single program needs a name: hosts and validators refuse an unnamed one.
+const juce::String MorvaneAudioProcessor::getProgramName (int) { return "Default"; }
 void MorvaneAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 bool MorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -68,22 +68,20 @@ private:
     std::atomic<uint32> references { 1 };
 };
 
-// Answers that the component's class replaces no older plug-ins.
+// Answers that the plug-in replaces no older plug-ins: an empty list. (An entry
+// must name at least one replaced class, so none is written while there is none.)
 class CompatibilityInfo final : public morvane::vst3::IPluginCompatibility, private RefCounted
 {
 public:
-    explicit CompatibilityInfo (std::string componentClassId) : classId (std::move (componentClassId)) {}
-
     tresult PLUGIN_API getCompatibilityJSON (IBStream* stream) override
     {
         if (stream == nullptr)
             return kInvalidArgument;
-        const std::string json = "[{\"New\":\"" + classId + "\",\"Old\":[]}]";
+        static constexpr char json[] = "[]";
+        constexpr int32 size = sizeof (json) - 1;
         int32 written = 0;
-        return stream->write (const_cast<char*> (json.data()), (int32) json.size(), &written) == kResultOk
-                       && written == (int32) json.size()
-                   ? kResultOk
-                   : kResultFalse;
+        return stream->write (const_cast<char*> (json), size, &written) == kResultOk && written == size ? kResultOk
+                                                                                                        : kResultFalse;
     }
 
     tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
@@ -93,9 +91,6 @@ public:
     }
     uint32 PLUGIN_API addRef() override { return addReference(); }
     uint32 PLUGIN_API release() override { return removeReference(); }
-
-private:
-    std::string classId;
 };
 
 // JUCE's factory with one more class after its component and controller.
@@ -152,7 +147,7 @@ public:
     {
         if (! sameId (reinterpret_cast<const char*> (cid), morvane::vst3::compatibilityClassId))
             return inner->createInstance (cid, iid, object);
-        auto* info = new CompatibilityInfo (componentClassId());
+        auto* info = new CompatibilityInfo();
         const auto result = info->queryInterface (reinterpret_cast<const char*> (iid), object);
         info->release();
         return result;
@@ -187,21 +182,6 @@ private:
         copyString (info.vendor, "Ostrelle");
         copyString (info.version, "1.3.0");
         copyString (info.sdkVersion, kVstVersionString);
-    }
-
-    // The component's class ID as 32 upper-case hex digits, as the compatibility document writes it.
-    std::string componentClassId()
-    {
-        PClassInfo component {};
-        inner->getClassInfo (0, &component);
-        std::string hex;
-        char digits[3];
-        for (auto byte : component.cid)
-        {
-            std::snprintf (digits, sizeof digits, "%02X", (unsigned) (unsigned char) byte);
-            hex += digits;
-        }
-        return hex;
     }
 
     IPluginFactory* inner;

@@ -3,6 +3,8 @@
 #include "vst3/PluginCompatibility.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <gtest/gtest.h>
 
@@ -129,7 +131,9 @@ TEST (HostDescriptor, FactoryReportsTheThreeClassesWithTheirIds)
     }
 }
 
-TEST (HostDescriptor, CompatibilityClassNamesTheComponentAndReplacesNothing)
+// The document must parse under the VST3 SDK's rule: every entry names its new
+// class and at least one old one. Replacing nothing, the plug-in lists no entry.
+TEST (HostDescriptor, CompatibilityClassReplacesNothingInAFormTheSdkAccepts)
 {
     Module module;
     ASSERT_NE (module.factory, nullptr);
@@ -145,10 +149,46 @@ TEST (HostDescriptor, CompatibilityClassNamesTheComponentAndReplacesNothing)
 
     auto json = juce::JSON::parse (juce::String (stream.text));
     ASSERT_TRUE (json.isArray());
-    ASSERT_EQ (json.size(), 1);
-    EXPECT_EQ (json[0]["New"].toString(), "ABCDEF019182FAEB4F7374724D72766E");
-    ASSERT_TRUE (json[0]["Old"].isArray());
-    EXPECT_EQ (json[0]["Old"].size(), 0);
+    EXPECT_EQ (json.size(), 0);
+    for (int i = 0; i < json.size(); ++i)
+    {
+        EXPECT_FALSE (json[i]["New"].toString().isEmpty());
+        ASSERT_TRUE (json[i]["Old"].isArray());
+        EXPECT_GT (json[i]["Old"].size(), 0);
+    }
+}
+
+// What a validator reads: every program of every program list has a name.
+TEST (HostDescriptor, ProgramListHasNoUnnamedProgram)
+{
+    Module module;
+    ASSERT_NE (module.factory, nullptr);
+    PClassInfo component {};
+    ASSERT_EQ (module.factory->getClassInfo (0, &component), kResultOk);
+    Vst::IComponent* instance = nullptr;
+    ASSERT_EQ (module.factory->createInstance (component.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&instance)),
+               kResultOk);
+    ASSERT_NE (instance, nullptr);
+    instance->initialize (nullptr);
+    Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (instance->queryInterface (Vst::IUnitInfo::iid, reinterpret_cast<void**> (&units)), kResultOk);
+
+    int programs = 0;
+    for (int32 list = 0; list < units->getProgramListCount(); ++list)
+    {
+        Vst::ProgramListInfo info {};
+        ASSERT_EQ (units->getProgramListInfo (list, info), kResultOk);
+        for (int32 program = 0; program < info.programCount; ++program, ++programs)
+        {
+            Vst::String128 name {};
+            ASSERT_EQ (units->getProgramName (info.id, program, name), kResultOk);
+            EXPECT_NE (name[0], 0) << "list " << list << ", program " << program;
+        }
+    }
+    EXPECT_EQ (programs, 1);
+    units->release();
+    instance->terminate();
+    instance->release();
 }
 
 TEST (HostDescriptor, HostListsNameVendorVersionAndCategory)

@@ -77,9 +77,10 @@ TEST (HostFoundation, AnswersTailLatencyMidiAndPrograms)
     EXPECT_EQ (plugin->getLatencySamples(), 0);
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
-    // One unnamed program: VST3 publishes no program list for it, so a host sees none or one empty one.
+    // JUCE's VST3 hosting lists programs only through a program-change parameter,
+    // which a plug-in with one program does not have; the list itself is read
+    // from the module by the descriptor tests.
     EXPECT_LE (plugin->getNumPrograms(), 1);
-    EXPECT_EQ (plugin->getProgramName (0), "");
     EXPECT_TRUE (plugin->hasEditor());
 }
 

@@ -32,3 +32,12 @@ TEST (HostLv2, ParametersStateAndReverb)
     restored->getStateInformation (again);
     EXPECT_EQ (again, state);
 }
+
+// Hosts list the bundle's presets by their labels: none may be empty.
+TEST (HostLv2, EveryPresetInTheBundleHasALabel)
+{
+    const auto manifest = hosted::lv2BundleFolder().getChildFile ("manifest.ttl").loadFileAsString();
+    ASSERT_TRUE (manifest.contains ("pset:Preset"));
+    EXPECT_TRUE (manifest.contains ("rdfs:label \"Default\""));
+    EXPECT_FALSE (manifest.contains ("rdfs:label \"\""));
+}

@@ -29,7 +29,9 @@ TEST_F (ParameterLayoutTest, HostSeesEveryParameterInOrderWithItsAttributes)
         EXPECT_EQ (parameter->getName (100), expected.name);
         EXPECT_EQ (parameter->getLabel(), expected.label);
         EXPECT_EQ (parameter->isMetaParameter(), expected.meta);
-        EXPECT_TRUE (parameter->isAutomatable());
+        // The editor's page and the engine values a preset writes stay out of automation.
+        const bool hostAutomates = juce::String (expected.id) != "pageNum" && ! juce::String (expected.name).startsWith ("_i_");
+        EXPECT_EQ (parameter->isAutomatable(), hostAutomates);
         EXPECT_FALSE (parameter->isOrientationInverted());
         EXPECT_EQ (parameter->getCategory(), juce::AudioProcessorParameter::genericParameter);
 
