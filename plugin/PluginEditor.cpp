@@ -192,13 +192,11 @@ void MorvaneAudioProcessorEditor::setupControl (juce::Slider& slider, juce::Labe
 
     auto* sliderPtr = &slider;
     auto* labelPtr = &label;
-    slider.onValueChange = [sliderPtr, labelPtr, suffix, decimals]
-    {
-        // Only a drag shows the value: automation, presets and the wheel leave the caption.
-        if (sliderPtr->isMouseButtonDown (false))
-            labelPtr->setText (formatValue (sliderPtr->getValue(), suffix, decimals), juce::dontSendNotification);
-    };
-    slider.onDragEnd = [labelPtr, caption] { labelPtr->setText (caption, juce::dontSendNotification); };
+    // Hovering or dragging shows the value; at rest the caption shows the name.
+    auto* valueCaption = valueCaptions.emplace_back (std::make_unique<ValueCaption> (
+        slider, label, caption, [suffix, decimals] (double value) { return formatValue (value, suffix, decimals); })).get();
+    slider.onValueChange = [valueCaption] { valueCaption->valueChanged(); };
+    slider.onDragEnd = [valueCaption] { valueCaption->dragEnded(); };
 
     label.onEditorShow = [sliderPtr, labelPtr, suffix, decimals]
     {
@@ -314,6 +312,14 @@ juce::Slider* MorvaneAudioProcessorEditor::findSlider (const juce::String& param
     for (auto& s : advancedKnobs)
         if (s.getName() == parameterID)
             return &s;
+    return nullptr;
+}
+
+ValueCaption* MorvaneAudioProcessorEditor::findValueCaption (const juce::String& parameterID)
+{
+    for (auto& valueCaption : valueCaptions)
+        if (valueCaption->getSlider().getName() == parameterID)
+            return valueCaption.get();
     return nullptr;
 }
 

@@ -4,12 +4,14 @@
 #include "KnobLookAndFeels.h"
 #include "PluginProcessor.h"
 #include "TransparentButton.h"
+#include "ValueCaption.h"
 #include "WhiteComboLAF.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <memory>
+#include <vector>
 
 // The 800 x 400 window: a Front and an Advanced page, each a background picture
 // with knobs, sliders and caption labels over it, all attached to parameters.
@@ -31,6 +33,7 @@ public:
     // Looks a control up by its parameter ID (for tests and accessibility tools).
     juce::Slider* findSlider (const juce::String& parameterID);
     juce::Label* findCaption (const juce::String& parameterID);
+    ValueCaption* findValueCaption (const juce::String& parameterID);
     juce::ComboBox& getPresetMenu() noexcept { return verbAlgoBox; }
     juce::Button& getPageButton() noexcept { return pageButton; }
     int getCurrentPage() const noexcept { return currentPage; }
@@ -67,6 +70,7 @@ private:
     std::array<juce::Slider, numAdvancedKnobs> advancedKnobs;
     std::array<std::unique_ptr<SliderAttachment>, numAdvancedKnobs> advancedKnobAttachments;
     std::array<juce::Label, numAdvancedKnobs> advancedCaptions;
+    std::vector<std::unique_ptr<ValueCaption>> valueCaptions;
     juce::Font labelFont;
     HorizontalSliderLookAndFeel horizontalSliderLook;
     DotKnobLookAndFeel dotKnobLook;

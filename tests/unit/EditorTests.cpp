@@ -116,20 +116,41 @@ TEST_F (EditorFixture, PresetMenuAndAlgorithmFollowEachOther)
     EXPECT_EQ (editor->getPresetMenu().getText(), "Classic Plate S");
 }
 
-TEST_F (EditorFixture, CaptionsShowValuesOnlyWhileDragged)
+// A pointer event on a control, as the mouse delivers it.
+juce::MouseEvent pointerOn (juce::Component& component)
+{
+    return { juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component,
+             &component, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false };
+}
+
+TEST_F (EditorFixture, CaptionsShowValuesWhileHoveredOrDragged)
 {
     EXPECT_EQ (MorvaneAudioProcessorEditor::formatValue (2.5, " s", 2), "2.50 s");
     EXPECT_EQ (MorvaneAudioProcessorEditor::formatValue (-3.5, " dB", 2), "-3.50 dB");
 
-    setParameter ("mix", 35.0f); // automation: nobody holds the mouse
+    setParameter ("mix", 35.0f); // automation, nobody pointing: the caption stays
     pump();
     EXPECT_EQ (editor->findSlider ("mix")->getValue(), 35.0);
     EXPECT_EQ (editor->findCaption ("mix")->getText(), "MIX");
 
-    auto* caption = editor->findCaption ("decay");
-    caption->setText ("2.50 s", juce::dontSendNotification);
-    editor->findSlider ("decay")->onDragEnd();
-    EXPECT_EQ (caption->getText(), "Decay");
+    // Resting the pointer on a control reads its value, and follows automation.
+    auto* decay = editor->findSlider ("decay");
+    auto* valueCaption = editor->findValueCaption ("decay");
+    ASSERT_NE (valueCaption, nullptr);
+    setParameter ("decay", 2.5f);
+    pump();
+    valueCaption->mouseEnter (pointerOn (*decay));
+    EXPECT_EQ (editor->findCaption ("decay")->getText(), "2.50 s");
+    setParameter ("decay", 3.0f);
+    pump();
+    EXPECT_EQ (editor->findCaption ("decay")->getText(), "3.00 s");
+    valueCaption->mouseExit (pointerOn (*decay));
+    EXPECT_EQ (editor->findCaption ("decay")->getText(), "Decay");
+
+    // The end of a drag away from the control brings the name back.
+    editor->findCaption ("decay")->setText ("2.50 s", juce::dontSendNotification);
+    decay->onDragEnd();
+    EXPECT_EQ (editor->findCaption ("decay")->getText(), "Decay");
 }
 
 TEST_F (EditorFixture, TypedEntryCommitsClampedValuesAndEscapeChangesNothing)
@@ -231,23 +252,34 @@ TEST (EditorLifecycle, OpeningAndClosingManyTimesIsClean)
     }
 }
 
-TEST (EditorSnapshots, BothPagesAreWrittenForPeopleToLookAt)
+namespace
 {
-    MorvaneAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+void writeSnapshot (juce::Component& component, const juce::String& name)
+{
     const juce::File folder (MORVANE_TEST_ARTEFACTS);
     folder.createDirectory();
+    const auto snapshot = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+    const auto file = folder.getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    juce::PNGImageFormat png;
+    EXPECT_TRUE (png.writeImageToStream (snapshot, out));
+    // The picture shows through: the window is not just the black fill.
+    EXPECT_NE (snapshot.getPixelAt (400, 30), juce::Colours::black);
+}
+} // namespace
+
+TEST (EditorSnapshots, PagesAndAHoveredControlAreWrittenForPeopleToLookAt)
+{
+    MorvaneAudioProcessor processor;
+    std::unique_ptr<MorvaneAudioProcessorEditor> editor (static_cast<MorvaneAudioProcessorEditor*> (processor.createEditor()));
     for (int page = 0; page < 2; ++page)
     {
         processor.apvts.getParameter ("pageNum")->setValueNotifyingHost ((float) page);
-        const auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-        const auto file = folder.getChildFile (page == 0 ? "editor-front.png" : "editor-advanced.png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat png;
-        EXPECT_TRUE (png.writeImageToStream (snapshot, out));
-        // The picture shows through: the window is not just the black fill.
-        EXPECT_NE (snapshot.getPixelAt (400, 30), juce::Colours::black);
+        writeSnapshot (*editor, page == 0 ? "editor-front.png" : "editor-advanced.png");
     }
+    processor.apvts.getParameter ("pageNum")->setValueNotifyingHost (0.0f);
+    editor->findValueCaption ("decay")->mouseEnter (pointerOn (*editor->findSlider ("decay")));
+    writeSnapshot (*editor, "editor-front-hovered-decay.png");
 }
