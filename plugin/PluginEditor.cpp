@@ -122,7 +122,16 @@ void MorvaneAudioProcessorEditor::initializeControls()
                                row.maximum, row.suffix, valueDecimals);
     }
 
-    verbAlgoBox.addItemList (mv::platePresetNameList(), 1);
+    // Nine characters, each a short sub-menu of its three sizes: every preset is
+    // reachable inside the window. Item IDs are the choice index + 1, in order.
+    const auto presetNames = mv::platePresetNameList();
+    for (int first = 0; first < presetNames.size(); first += presetSizesPerCharacter)
+    {
+        juce::PopupMenu sizes;
+        for (int index = first; index < first + presetSizesPerCharacter; ++index)
+            sizes.addItem (index + 1, presetNames[index]);
+        verbAlgoBox.getRootMenu()->addSubMenu (presetNames[first].dropLastCharacters (2), sizes);
+    }
     verbAlgoBox.setJustificationType (juce::Justification::centred);
     verbAlgoBox.setSelectedId (1, juce::dontSendNotification);
     verbAlgoBox.setLookAndFeel (&comboLook);

@@ -58,6 +58,7 @@ private:
     juce::AudioProcessorValueTreeState& apvts;
     juce::Image backgroundImage;
 
+    static constexpr int presetSizesPerCharacter = 3; // S, M, L
     static constexpr int numFrontKnobs = 7, numSliders = 3, numAdvancedKnobs = 10;
     std::array<juce::Slider, numFrontKnobs> frontKnobs;
     std::array<std::unique_ptr<SliderAttachment>, numFrontKnobs> frontKnobAttachments;

@@ -14,7 +14,16 @@ public:
         setColour (juce::ComboBox::textColourId, juce::Colour (0xff000000));
         setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xffffffff));
         setColour (juce::PopupMenu::textColourId, juce::Colour (0xff000000));
+        // White on the knobs' deep red: a contrast of about 9 : 1.
         setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xffffffff));
-        setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0x26000000));
+        setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff8a0a0a));
+    }
+
+    // Rows short enough that the nine characters fit below the box, inside the window.
+    static constexpr int menuItemHeight = 26;
+
+    juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label) override
+    {
+        return LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label).withStandardItemHeight (menuItemHeight);
     }
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
@@ -114,6 +116,55 @@ TEST_F (EditorFixture, PresetMenuAndAlgorithmFollowEachOther)
     setParameter ("verbAlgo", 0.0f);
     pump();
     EXPECT_EQ (editor->getPresetMenu().getText(), "Classic Plate S");
+}
+
+namespace
+{
+double luminance (juce::Colour c)
+{
+    auto channel = [] (float v) { return v <= 0.03928f ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel (c.getFloatRed()) + 0.7152 * channel (c.getFloatGreen()) + 0.0722 * channel (c.getFloatBlue());
+}
+
+double contrast (juce::Colour a, juce::Colour b)
+{
+    const double la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+} // namespace
+
+// Nine characters of three sizes each: short enough to sit inside the window, the
+// current preset ticked, the highlighted entry readable.
+TEST_F (EditorFixture, PresetMenuFitsTheWindowAndReadsWell)
+{
+    auto& box = editor->getPresetMenu();
+    box.setSelectedId (23); // "Guitar Plate L"
+    auto* root = box.getRootMenu();
+    int characters = 0, ticked = 0;
+    for (juce::PopupMenu::MenuItemIterator items (*root); items.next();)
+    {
+        auto& item = items.getItem();
+        ASSERT_NE (item.subMenu, nullptr) << item.text;
+        EXPECT_EQ (item.subMenu->getNumItems(), 3);
+        ++characters;
+    }
+    EXPECT_EQ (characters, 9);
+    const auto options = box.getLookAndFeel().getOptionsForComboBoxPopupMenu (box, *dynamic_cast<juce::Label*> (box.getChildComponent (0)));
+    EXPECT_LT ((characters + 1) * options.getStandardItemHeight(), editor->getHeight() - box.getBottom());
+
+    // The box ticks the current preset when it opens its menu.
+    juce::PopupMenu::MenuItemIterator all (*root, true);
+    while (all.next())
+        if (all.getItem().itemID == box.getSelectedId())
+            ++ticked;
+    EXPECT_EQ (ticked, 1);
+
+    auto& look = box.getLookAndFeel();
+    const auto highlight = look.findColour (juce::PopupMenu::highlightedBackgroundColourId)
+                               .overlaidWith (juce::Colours::transparentBlack);
+    const auto background = look.findColour (juce::PopupMenu::backgroundColourId);
+    EXPECT_GE (contrast (look.findColour (juce::PopupMenu::highlightedTextColourId), background.overlaidWith (highlight)), 4.5);
+    EXPECT_GE (contrast (look.findColour (juce::PopupMenu::textColourId), background), 4.5);
 }
 
 // A pointer event on a control, as the mouse delivers it.
@@ -282,4 +333,33 @@ TEST (EditorSnapshots, PagesAndAHoveredControlAreWrittenForPeopleToLookAt)
     processor.apvts.getParameter ("pageNum")->setValueNotifyingHost (0.0f);
     editor->findValueCaption ("decay")->mouseEnter (pointerOn (*editor->findSlider ("decay")));
     writeSnapshot (*editor, "editor-front-hovered-decay.png");
+    editor->findValueCaption ("decay")->mouseExit (pointerOn (*editor->findSlider ("decay")));
+
+    // The open preset menu, drawn by the box's look-and-feel where it opens (a
+    // popup is a window of its own, which a headless snapshot cannot capture).
+    auto& box = editor->getPresetMenu();
+    box.setSelectedId (8); // "Dark Plate M": its character is highlighted
+    auto& look = box.getLookAndFeel();
+    const int rowHeight = look.getOptionsForComboBoxPopupMenu (box, *dynamic_cast<juce::Label*> (box.getChildComponent (0)))
+                              .getStandardItemHeight();
+    auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    {
+        juce::Graphics g (picture);
+        const juce::Rectangle<int> area (box.getX(), box.getBottom(), box.getWidth(), rowHeight * 9 + 8);
+        g.setOrigin (area.getPosition());
+        g.reduceClipRegion (0, 0, area.getWidth(), area.getHeight());
+        look.drawPopupMenuBackground (g, area.getWidth(), area.getHeight());
+        int row = 0;
+        for (juce::PopupMenu::MenuItemIterator items (*box.getRootMenu()); items.next(); ++row)
+        {
+            const auto& item = items.getItem();
+            look.drawPopupMenuItem (g, { 0, 4 + row * rowHeight, area.getWidth(), rowHeight }, false, true, row == 2,
+                                    false, true, item.text, {}, nullptr, nullptr);
+        }
+    }
+    const juce::File file = juce::File (MORVANE_TEST_ARTEFACTS).getChildFile ("editor-front-preset-menu.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
 }
