@@ -73,6 +73,7 @@ MorvaneAudioProcessor::MorvaneAudioProcessor()
 
 MorvaneAudioProcessor::~MorvaneAudioProcessor()
 {
+    cancelPendingUpdate();
     for (auto* id : reactiveParameters)
         apvts.removeParameterListener (id, this);
 }

@@ -11,7 +11,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class MorvaneAudioProcessor : public juce::AudioProcessor,
-                              public juce::AudioProcessorValueTreeState::Listener
+                              public juce::AudioProcessorValueTreeState::Listener,
+                              private juce::AsyncUpdater
 {
 public:
     MorvaneAudioProcessor();
@@ -72,6 +73,9 @@ private:
     };
 
     void loadPreset (int index);
+    // Tells the host, from the message thread, the values a preset has written:
+    // wrappers drop edits made while the host itself is setting a parameter.
+    void handleAsyncUpdate() override;
     void processActiveBlock (juce::AudioBuffer<float>& buffer);
     void takeRequests() noexcept;
     void aimCutFilters() noexcept;

@@ -75,4 +75,14 @@ void MorvaneAudioProcessor::loadPreset (int index)
     requests.setCutoff (Requests::inputLoCut, limitCutoff (row.inLoCut));
     requests.setCutoff (Requests::wetHiCut, limitCutoff (row.eqHiCut));
     requests.setCutoff (Requests::wetLoCut, limitCutoff (row.eqLoCut));
+
+    // A host that chose the preset itself has not heard of these edits yet.
+    triggerAsyncUpdate();
+}
+
+void MorvaneAudioProcessor::handleAsyncUpdate()
+{
+    for (const auto& entry : presetParameters)
+        if (auto* parameter = apvts.getParameter (entry.id))
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }

@@ -105,3 +105,28 @@ TEST (HostChain, SizeStepDoesNotClickInEitherFormat)
         EXPECT_LE (moving - std::max (reference, -140.0), 12.0);
     }
 }
+
+// When the host itself chooses a preset, its view of the values the preset sets
+// follows within a turn of the message loop (and a block, for LV2's messages).
+TEST (HostChain, HostSeesThePresetValuesAfterChoosingAPreset)
+{
+    for (bool lv2 : { false, true })
+    {
+        SCOPED_TRACE (lv2 ? "LV2" : "VST3");
+        auto plugin = lv2 ? hosted::loadLv2() : hosted::load();
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (48000.0, 512);
+        auto* decay = hosted::findParameter (*plugin, "Decay");
+        ASSERT_NE (decay, nullptr);
+        const float darkPlateL = (4.0f - 0.1f) / 11.9f;
+        ASSERT_NE (decay->getValue(), darkPlateL);
+
+        hosted::findParameter (*plugin, "Algorithm")->setValueNotifyingHost (8.0f / 26.0f);
+        for (int turn = 0; turn < 20 && std::abs (decay->getValue() - darkPlateL) > 1.0e-5f; ++turn)
+        {
+            hosted::renderClick (*plugin, 1, 512, -1, 0);
+            hosted::pumpMessages (10);
+        }
+        EXPECT_NEAR (decay->getValue(), darkPlateL, 1.0e-5f);
+    }
+}
