@@ -1,6 +1,11 @@
 #include "HostedPlugin.h"
+#include "PresetNames.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 
 TEST (HostLv2, ParametersStateAndReverb)
@@ -40,4 +45,60 @@ TEST (HostLv2, EveryPresetInTheBundleHasALabel)
     ASSERT_TRUE (manifest.contains ("pset:Preset"));
     EXPECT_TRUE (manifest.contains ("rdfs:label \"Default\""));
     EXPECT_FALSE (manifest.contains ("rdfs:label \"\""));
+}
+
+namespace
+{
+// The scale points (label, value) of one parameter in the bundle's description.
+std::vector<std::pair<juce::String, float>> scalePoints (const juce::String& description, const juce::String& subject)
+{
+    std::vector<std::pair<juce::String, float>> points;
+    auto lines = juce::StringArray::fromLines (description);
+    bool inside = false;
+    juce::String label;
+    for (auto& line : lines)
+    {
+        if (line.isNotEmpty() && ! juce::CharacterFunctions::isWhitespace (line[0]))
+            inside = line.trim() == subject;
+        if (! inside)
+            continue;
+        const auto trimmed = line.trim();
+        if (trimmed.startsWith ("rdfs:label") && line.startsWith ("\t\t"))
+            label = trimmed.fromFirstOccurrenceOf ("\"", false, false).upToLastOccurrenceOf ("\"", false, false);
+        if (trimmed.startsWith ("rdf:value"))
+            points.emplace_back (label, trimmed.fromFirstOccurrenceOf (" ", false, false).getFloatValue());
+    }
+    return points;
+}
+} // namespace
+
+// Generic LV2 hosts show the description's labels and send the listed values.
+TEST (HostLv2, DescriptionListsPresetsAtTheirValuesWithUnitsAndAClass)
+{
+    const auto description = hosted::lv2BundleFolder().getChildFile ("dsp.ttl").loadFileAsString();
+    const auto presets = scalePoints (description, "plug:verbAlgo");
+    ASSERT_EQ (presets.size(), 27u);
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        EXPECT_EQ (presets[i].first, juce::String (std::string (mv::platePresetNames[i])));
+        EXPECT_EQ (presets[i].second, (float) i);
+    }
+    const auto pages = scalePoints (description, "plug:pageNum");
+    ASSERT_EQ (pages.size(), 2u);
+    EXPECT_EQ (pages[1].second, 1.0f);
+
+    EXPECT_TRUE (description.contains ("a lv2:Plugin, lv2:ReverbPlugin ;"));
+    EXPECT_TRUE (description.contains ("foaf:mbox <mailto:"));
+    EXPECT_TRUE (description.contains ("plug:decay\n\ta lv2:Parameter ;\n\trdfs:label \"Decay\" ;\n\tunits:unit units:s ;"));
+    EXPECT_TRUE (description.contains ("plug:preDelay\n\ta lv2:Parameter ;\n\trdfs:label \"PreDelay\" ;\n\tunits:unit units:ms ;"));
+
+    // Picking "Classic Plate L" by its listed value, as a generic host's menu does.
+    auto plugin = hosted::loadLv2 (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 256);
+    auto* algorithm = hosted::findParameter (*plugin, "Algorithm");
+    algorithm->setValueNotifyingHost (presets[2].second / 26.0f);
+    hosted::renderClick (*plugin, 2, 256, -1, 0);
+    hosted::pumpMessages();
+    EXPECT_EQ (algorithm->getCurrentValueAsText(), "Classic Plate L");
 }
