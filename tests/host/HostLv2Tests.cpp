@@ -1,5 +1,5 @@
 #include "HostedPlugin.h"
-#include "PresetNames.h"
+#include "PlatePresets.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ TEST (HostLv2, DescriptionListsPresetsAtTheirValuesWithUnitsAndAClass)
     ASSERT_EQ (pages.size(), 2u);
     EXPECT_EQ (pages[1].second, 1.0f);
 
-    EXPECT_TRUE (description.contains ("a lv2:Plugin, lv2:ReverbPlugin ;"));
+    EXPECT_TRUE (description.contains ("a lv2:Plugin, lv2:ReverbPlugin, doap:Project ;"));
     EXPECT_TRUE (description.contains ("foaf:mbox <mailto:"));
     EXPECT_TRUE (description.contains ("plug:decay\n\ta lv2:Parameter ;\n\trdfs:label \"Decay\" ;\n\tunits:unit units:s ;"));
     EXPECT_TRUE (description.contains ("plug:preDelay\n\ta lv2:Parameter ;\n\trdfs:label \"PreDelay\" ;\n\tunits:unit units:ms ;"));
@@ -98,7 +98,28 @@ TEST (HostLv2, DescriptionListsPresetsAtTheirValuesWithUnitsAndAClass)
     plugin->prepareToPlay (48000.0, 256);
     auto* algorithm = hosted::findParameter (*plugin, "Algorithm");
     algorithm->setValueNotifyingHost (presets[2].second / 26.0f);
-    hosted::renderClick (*plugin, 2, 256, -1, 0);
-    hosted::pumpMessages();
-    EXPECT_EQ (algorithm->getCurrentValueAsText(), "Classic Plate L");
+    // The preset's own values come back from the plug-in: it holds that preset.
+    const auto& classicL = mv::PlatePresets[2];
+    auto* decay = hosted::findParameter (*plugin, "Decay");
+    for (int turn = 0; turn < 20 && std::abs (decay->getValue() - (classicL.decay - 0.1f) / 11.9f) > 1.0e-5f; ++turn)
+    {
+        hosted::renderClick (*plugin, 1, 256, -1, 0);
+        hosted::pumpMessages (10);
+    }
+    EXPECT_NEAR (decay->getValue(), (classicL.decay - 0.1f) / 11.9f, 1.0e-5f);
+    EXPECT_NEAR (hosted::findParameter (*plugin, "Space Size")->getValue(), classicL.roomSize, 1.0e-5f);
+}
+
+// The description passes the LV2 project's own validator (lv2-dev's lv2_validate).
+TEST (HostLv2, DescriptionValidates)
+{
+    const auto bundle = hosted::lv2BundleFolder();
+    juce::ChildProcess validator;
+    ASSERT_TRUE (validator.start (juce::StringArray { "lv2_validate", bundle.getChildFile ("manifest.ttl").getFullPathName(),
+                                                      bundle.getChildFile ("dsp.ttl").getFullPathName(),
+                                                      bundle.getChildFile ("ui.ttl").getFullPathName() },
+                                  juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        << "lv2_validate is installed by scripts/install-deps.sh";
+    const auto report = validator.readAllProcessOutput();
+    EXPECT_TRUE (report.contains ("Found 0 errors")) << report;
 }

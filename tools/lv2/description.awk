@@ -1,11 +1,14 @@
-# Corrects the LV2 description JUCE 7.0.5 writes (dsp.ttl), in place of the file
-# it reads: awk -f description.awk dsp.ttl > dsp.ttl.new
+# Corrects the LV2 description JUCE 7.0.5 writes (dsp.ttl and ui.ttl), for a
+# clean lv2_validate and hosts that read it right: awk -f description.awk F > F.new
 #  - a choice parameter's scale points are written as normalised values while its
 #    range is declared in plain units: hosts then label and pick the wrong entry.
 #    Each value becomes minimum + value x (maximum - minimum), a whole number;
 #  - the author's e-mail gets its mailto: scheme;
 #  - the plug-in is declared a reverb;
-#  - every parameter with a unit declares it.
+#  - every parameter with a unit declares it;
+#  - port properties, which belong to ports, are not given to parameters;
+#  - the property the bundle's preset stores is defined;
+#  - in the UI, a feature is not listed as extension data, nor the reverse.
 BEGIN {
     unit["focusRecovery"] = "ms"; unit["preDelay"] = "ms"; unit["decay"] = "s"
     unit["focusStrength"] = "pc"; unit["diffusion"] = "pc"; unit["colorAir"] = "pc"
@@ -29,7 +32,13 @@ corrected { print; next }
     next
 }
 /foaf:mbox </ && !/mailto:/ { sub (/foaf:mbox </, "foaf:mbox <mailto:") }
-/^\ta lv2:Plugin ;/ { print "\ta lv2:Plugin, lv2:ReverbPlugin ;"; next }
+/^\ta lv2:Plugin ;/ { print "\ta lv2:Plugin, lv2:ReverbPlugin, doap:Project ;"; next }
+/^\tlv2:portProperty lv2:enumeration ;/ && subject ~ /^plug:/ { next }
+/^\tlv2:extensionData/ { list = "extensionData" }
+/^\tlv2:optionalFeature/ { list = "optionalFeature" }
+/^$/ { list = "" }
+list == "extensionData" && /^\t\tui:noUserResize ,$/ { next }
+list == "optionalFeature" && /^\t\topts:interface ,$/ { next }
 /^\trdfs:label / {
     print
     id = subject; sub (/^plug:/, "", id)
@@ -38,3 +47,14 @@ corrected { print; next }
     next
 }
 { print }
+END {
+    if (!corrected && FILENAME ~ /dsp\.ttl$/)
+    {
+        print ""
+        print "<https://ostrelle.audio/plugins/morvane:Program>"
+        print "\ta rdf:Property ;"
+        print "\trdfs:label \"Program\" ;"
+        print "\trdfs:comment \"The index of the program a preset selects.\" ;"
+        print "\trdfs:range xsd:int ."
+    }
+}
