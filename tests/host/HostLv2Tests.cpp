@@ -123,3 +123,21 @@ TEST (HostLv2, DescriptionValidates)
     const auto report = validator.readAllProcessOutput();
     EXPECT_TRUE (report.contains ("Found 0 errors")) << report;
 }
+
+// A host that starts the plug-in shows its real values (the first preset's), not
+// the description's defaults: the plug-in tells them as soon as it runs.
+TEST (HostLv2, HostSeesTheRealValuesAtStartUp)
+{
+    auto plugin = hosted::loadLv2 (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 256);
+    auto* decay = hosted::findParameter (*plugin, "Decay");
+    const float expected = (mv::PlatePresets[0].decay - 0.1f) / 11.9f;
+    ASSERT_NE (mv::PlatePresets[0].decay, 1.5f); // the description's default
+    for (int turn = 0; turn < 20 && std::abs (decay->getValue() - expected) > 1.0e-5f; ++turn)
+    {
+        hosted::renderClick (*plugin, 1, 256, -1, 0);
+        hosted::pumpMessages (10);
+    }
+    EXPECT_NEAR (decay->getValue(), expected, 1.0e-5f);
+}
