@@ -22,8 +22,13 @@ public:
     // Rows short enough that the nine characters fit below the box, inside the window.
     static constexpr int menuItemHeight = 26;
 
+    // The menu opens inside the plug-in's window, as a child of the editor, rather
+    // than as a window of its own: on X servers without a compositor, the host's
+    // embedded window is not repainted where a separate menu window closed.
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label) override
     {
-        return LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label).withStandardItemHeight (menuItemHeight);
+        return LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label)
+            .withStandardItemHeight (menuItemHeight)
+            .withParentComponent (box.getTopLevelComponent());
     }
 };

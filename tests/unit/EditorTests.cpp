@@ -159,6 +159,10 @@ TEST_F (EditorFixture, PresetMenuFitsTheWindowAndReadsWell)
             ++ticked;
     EXPECT_EQ (ticked, 1);
 
+    // The menu opens as a child of the editor, inside the plug-in's window: a menu
+    // window of its own leaves its picture behind on X servers without a compositor.
+    EXPECT_EQ (options.getParentComponent(), editor.get());
+
     auto& look = box.getLookAndFeel();
     const auto highlight = look.findColour (juce::PopupMenu::highlightedBackgroundColourId)
                                .overlaidWith (juce::Colours::transparentBlack);
@@ -336,7 +340,7 @@ TEST (EditorSnapshots, PagesAndAHoveredControlAreWrittenForPeopleToLookAt)
     editor->findValueCaption ("decay")->mouseExit (pointerOn (*editor->findSlider ("decay")));
 
     // The open preset menu, drawn by the box's look-and-feel where it opens (a
-    // popup is a window of its own, which a headless snapshot cannot capture).
+    // popup needs a display to open at all, which this snapshot does without).
     auto& box = editor->getPresetMenu();
     box.setSelectedId (8); // "Dark Plate M": its character is highlighted
     auto& look = box.getLookAndFeel();
