@@ -137,7 +137,11 @@ TEST_F (RenderToolTest, ErrorsAreClearAndLeaveTheOutputAlone)
         { { input.getFullPathName(), existing.getFullPathName(), "--set", "mix=140" }, "outside its range 0 to 100" },
         { { input.getFullPathName(), existing.getFullPathName(), "--set", "decay=long" }, "not a number" },
         { { input.getFullPathName(), existing.getFullPathName(), "--bits", "12" }, "--bits" },
-        { { input.getFullPathName(), existing.getFullPathName(), "--format", "flac", "--bits", "32f" }, "FLAC" },
+        { { input.getFullPathName(), path ("out.flac"), "--bits", "32f" }, "FLAC holds 16 or 24 bits" },
+        { { input.getFullPathName(), existing.getFullPathName(), "--format", "flac" }, "named as wav but --format says flac" },
+        { { input.getFullPathName(), folder.getFullPathName() }, "is a folder" },
+        { { input.getFullPathName(), folder.getFullPathName() + "/" }, "is a folder" },
+        { { input.getFullPathName(), existing.getFullPathName(), "--save-state", folder.getFullPathName() }, "is a folder" },
         { { input.getFullPathName(), existing.getFullPathName(), "--state", path ("none.state") }, "cannot read the state" },
         { { input.getFullPathName(), path ("no/such/folder/out.wav") }, "folder does not exist" },
         { { input.getFullPathName() }, "need an input and an output" },
@@ -149,7 +153,30 @@ TEST_F (RenderToolTest, ErrorsAreClearAndLeaveTheOutputAlone)
         EXPECT_NE (result.exitCode, 0);
         EXPECT_TRUE (result.output.contains (c.message)) << result.output;
         EXPECT_EQ (existing.loadFileAsString(), "keep me");
+        EXPECT_TRUE (folder.isDirectory());
+        EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*.flac;.*partial*").isEmpty());
     }
+}
+
+// The output's name chooses its format unless --format says otherwise.
+TEST_F (RenderToolTest, OutputFormatFollowsTheFileName)
+{
+    const auto input = writeInput ("in.wav", 2, 48000.0, 0.2);
+    struct Case { const char* name; const char* format; };
+    const Case cases[] = { { "a.flac", "FLAC file" }, { "b.aiff", "AIFF file" }, { "c.aif", "AIFF file" },
+                           { "d.wav", "WAV file" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = runRenderer ({ input.getFullPathName(), path (c.name), "--tail", "0.1", "--quiet" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        auto reader = open (folder.getChildFile (c.name));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->getFormatName(), c.format);
+    }
+    // A name that asks for no format gets WAV.
+    ASSERT_EQ (runRenderer ({ input.getFullPathName(), path ("e.audio"), "--tail", "0.1", "--quiet" }).exitCode, 0);
+    EXPECT_TRUE (folder.getChildFile ("e.audio").loadFileAsString().startsWith ("RIFF"));
 }
 
 TEST_F (RenderToolTest, DemoRendersAPhraseThroughAPreset)
@@ -160,4 +187,8 @@ TEST_F (RenderToolTest, DemoRendersAPhraseThroughAPreset)
     auto reader = open (output);
     ASSERT_NE (reader, nullptr);
     EXPECT_GT (reader->lengthInSamples, 4 * 48000);
+    // As loud as what else a listener plays: the peak sits at -3 dBFS.
+    juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (audio.getMagnitude (0, audio.getNumSamples())), -3.0f, 0.1f);
 }

@@ -170,6 +170,8 @@ juce::String writeOutput (const juce::AudioBuffer<float>& audio, double sampleRa
     std::unique_ptr<juce::AudioFormat> format;
     if (options.format == "flac")
         format = std::make_unique<juce::FlacAudioFormat>();
+    else if (options.format == "aiff")
+        format = std::make_unique<juce::AiffAudioFormat>();
     else
         format = std::make_unique<juce::WavAudioFormat>();
     const int bits = options.bits == "16" ? 16 : (options.bits == "24" ? 24 : 32);
@@ -241,6 +243,13 @@ juce::AudioBuffer<float> demoPhrase (double sampleRate)
         }
     }
     return audio;
+}
+
+void setPeakLevel (juce::AudioBuffer<float>& audio, float decibels)
+{
+    const float peak = audio.getMagnitude (0, audio.getNumSamples());
+    if (peak > 0.0f)
+        audio.applyGain (juce::Decibels::decibelsToGain (decibels) / peak);
 }
 
 juce::String presetList()

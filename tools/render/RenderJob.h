@@ -18,6 +18,12 @@ juce::String saveState (MorvaneAudioProcessor&, const juce::File&);
 
 // A short percussive phrase: plucks and clicks over two bars, stereo.
 juce::AudioBuffer<float> demoPhrase (double sampleRate);
+// Scales a render so that its peak sits at the given level (the demo: about -3 dBFS,
+// as loud as what else a listener plays).
+void setPeakLevel (juce::AudioBuffer<float>& audio, float decibels);
+// Scales a render so that its peak sits at the given level (the demo: about -3 dBFS,
+// as loud as what else a listener plays).
+void setPeakLevel (juce::AudioBuffer<float>& audio, float decibels);
 
 juce::String presetList();
 juce::String parameterList (MorvaneAudioProcessor&);

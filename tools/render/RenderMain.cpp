@@ -55,7 +55,9 @@ int main (int argc, char** argv)
     const double tail = options.tailSeconds.value_or (processor.getTailLengthSeconds());
     const double totalSeconds = input.getNumSamples() / sampleRate + tail;
     const bool showProgress = ! options.quiet && isatty (STDERR_FILENO) && totalSeconds > 5.0;
-    const auto output = render::process (processor, input, sampleRate, tail, options.blockSize, showProgress);
+    auto output = render::process (processor, input, sampleRate, tail, options.blockSize, showProgress);
+    if (options.mode == RenderOptions::Mode::demo)
+        render::setPeakLevel (output, -3.0f);
 
     if (const auto error = render::writeOutput (output, sampleRate, options); error.isNotEmpty())
         return fail (error);

@@ -4,14 +4,31 @@ juce::String renderUsage()
 {
     return "usage: morvane-render IN OUT [--preset NAME|INDEX] [--set ID=VALUE ...] [--state FILE]\n"
            "                      [--save-state FILE] [--tail SECONDS|auto] [--block N]\n"
-           "                      [--format wav|flac] [--bits 16|24|32f] [--quiet]\n"
+           "                      [--format wav|flac|aiff] [--bits 16|24|32f] [--quiet]\n"
            "       morvane-render --demo OUT [--preset NAME|INDEX] [options]\n"
            "       morvane-render --list-presets | --list-params\n";
 }
 
+namespace
+{
+// The format an output's name asks for, or empty for a name that asks for none.
+juce::String formatForExtension (const juce::File& file)
+{
+    const auto extension = file.getFileExtension().toLowerCase();
+    if (extension == ".wav")
+        return "wav";
+    if (extension == ".flac")
+        return "flac";
+    if (extension == ".aif" || extension == ".aiff")
+        return "aiff";
+    return {};
+}
+} // namespace
+
 juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptions& options)
 {
     juce::StringArray positional;
+    juce::String outputText, saveStateText; // as typed: a trailing slash names a folder
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
@@ -37,6 +54,7 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
             if (! next (value))
                 return "--demo needs an output file";
             options.mode = RenderOptions::Mode::demo;
+            outputText = value;
             options.output = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         }
         else if (argument == "--preset")
@@ -57,6 +75,8 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
             if (! next (value))
                 return argument + " needs a file";
             (argument == "--state" ? options.stateFile : options.saveStateFile) = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+            if (argument == "--save-state")
+                saveStateText = value;
         }
         else if (argument == "--tail")
         {
@@ -77,8 +97,8 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
         }
         else if (argument == "--format")
         {
-            if (! next (value) || (value != "wav" && value != "flac"))
-                return "--format takes wav or flac";
+            if (! next (value) || (value != "wav" && value != "flac" && value != "aiff"))
+                return "--format takes wav, flac or aiff";
             options.format = value;
         }
         else if (argument == "--bits")
@@ -98,12 +118,28 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
         if (positional.size() != 2)
             return "need an input and an output file";
         options.input = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
+        outputText = positional[1];
         options.output = juce::File::getCurrentWorkingDirectory().getChildFile (positional[1]);
     }
     else if (! positional.isEmpty())
         return "unexpected argument " + positional[0];
 
-    if (options.format == "flac" && options.bits == "32f")
-        return "FLAC holds 16 or 24 bits, not 32f";
+    if (options.mode == RenderOptions::Mode::render || options.mode == RenderOptions::Mode::demo)
+    {
+        // The format follows the output's name unless --format says otherwise; a
+        // contradiction between the two is a mistake, not a choice.
+        const auto named = formatForExtension (options.output);
+        if (options.format.isEmpty())
+            options.format = named.isNotEmpty() ? named : juce::String ("wav");
+        else if (named.isNotEmpty() && named != options.format)
+            return "the output " + options.output.getFileName() + " is named as " + named + " but --format says "
+                   + options.format;
+        if (options.format != "wav" && options.bits == "32f")
+            return options.format.toUpperCase() + " holds 16 or 24 bits, not 32f";
+        for (const auto& [file, given] : { std::pair { options.output, outputText },
+                                           std::pair { options.saveStateFile, saveStateText } })
+            if (given.isNotEmpty() && (file.isDirectory() || given.endsWithChar ('/')))
+                return given + " is a folder: give a file name";
+    }
     return {};
 }

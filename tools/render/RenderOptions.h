@@ -17,7 +17,7 @@ struct RenderOptions
     juce::File stateFile, saveStateFile;
     std::optional<double> tailSeconds;    // empty = auto (the plug-in's reported tail)
     int blockSize = 512;
-    juce::String format = "wav";
+    juce::String format;                  // wav, flac or aiff; empty follows the output's extension
     juce::String bits = "24";
     bool quiet = false;
 };
