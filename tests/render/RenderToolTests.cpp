@@ -143,6 +143,9 @@ TEST_F (RenderToolTest, ErrorsAreClearAndLeaveTheOutputAlone)
         { { input.getFullPathName(), folder.getFullPathName() + "/" }, "is a folder" },
         { { input.getFullPathName(), existing.getFullPathName(), "--save-state", folder.getFullPathName() }, "is a folder" },
         { { input.getFullPathName(), existing.getFullPathName(), "--state", path ("none.state") }, "cannot read the state" },
+        { { input.getFullPathName(), existing.getFullPathName(), "--state", notAudio.getFullPathName() }, "notes.txt is not a Morvane state" },
+        { { input.getFullPathName(), existing.getFullPathName(), "--state", input.getFullPathName() }, "in.wav is not a Morvane state" },
+        { { input.getFullPathName(), existing.getFullPathName(), "--set", "verbAlgo=5.5" }, "not a whole number" },
         { { input.getFullPathName(), path ("no/such/folder/out.wav") }, "folder does not exist" },
         { { input.getFullPathName() }, "need an input and an output" },
     };

@@ -78,6 +78,12 @@ juce::String configure (MorvaneAudioProcessor& processor, const RenderOptions& o
         juce::MemoryBlock state;
         if (! options.stateFile.existsAsFile() || ! options.stateFile.loadFileAsData (state))
             return "cannot read the state file " + options.stateFile.getFullPathName();
+        // The plug-in ignores a damaged state quietly, as a host expects; a user who
+        // named the file wants to hear that it was not one.
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        if (xml == nullptr || ! xml->hasTagName ("PARAMS"))
+            return "the state file " + options.stateFile.getFullPathName()
+                   + " is not a Morvane state (damaged, or another kind of file)";
         processor.setStateInformation (state.getData(), (int) state.getSize());
     }
 
@@ -99,6 +105,9 @@ juce::String configure (MorvaneAudioProcessor& processor, const RenderOptions& o
         if (! isNumber (text))
             return "the value '" + text + "' for " + id + " is not a number";
         const float value = text.getFloatValue();
+        if (dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr && value != std::floor (value))
+            return "the value " + text + " for " + id + " is not a whole number (it picks an entry "
+                   + juce::String (range.start) + " to " + juce::String (range.end) + ")";
         if (value < range.start || value > range.end)
             return "the value " + text + " for " + id + " is outside its range " + juce::String (range.start) + " to "
                    + juce::String (range.end);
