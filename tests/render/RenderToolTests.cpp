@@ -66,6 +66,12 @@ TEST_F (RenderToolTest, ListsPresetsAndParameters)
     EXPECT_EQ (parameters.exitCode, 0);
     EXPECT_TRUE (parameters.output.contains ("dampingHiFreq"));
     EXPECT_TRUE (parameters.output.contains ("1000 to 20000"));
+    // Only what a user changes: not the editor's page nor the internal engine values.
+    for (auto* hidden : { "pageNum", "inDamp", "wander", "_i_000" })
+        EXPECT_FALSE (parameters.output.contains (hidden)) << hidden;
+    const auto both = runRenderer ({ "--list-presets", "--list-params" });
+    EXPECT_EQ (both.exitCode, 0);
+    EXPECT_TRUE (both.output.contains ("8  Dark Plate L") && both.output.contains ("dampingHiFreq"));
 }
 
 TEST_F (RenderToolTest, RendersStereoAndMonoFilesWithTheirTail)
@@ -146,6 +152,7 @@ TEST_F (RenderToolTest, ErrorsAreClearAndLeaveTheOutputAlone)
         { { input.getFullPathName(), existing.getFullPathName(), "--state", notAudio.getFullPathName() }, "notes.txt is not a Morvane state" },
         { { input.getFullPathName(), existing.getFullPathName(), "--state", input.getFullPathName() }, "in.wav is not a Morvane state" },
         { { input.getFullPathName(), existing.getFullPathName(), "--set", "verbAlgo=5.5" }, "not a whole number" },
+        { { input.getFullPathName(), existing.getFullPathName(), "--set", "wander=0.5" }, "not a setting" },
         { { input.getFullPathName(), path ("no/such/folder/out.wav") }, "folder does not exist" },
         { { input.getFullPathName() }, "need an input and an output" },
     };

@@ -100,6 +100,8 @@ juce::String configure (MorvaneAudioProcessor& processor, const RenderOptions& o
         auto* parameter = findParameter (processor, id);
         if (parameter == nullptr)
             return "unknown parameter '" + id + "' (see --list-params)";
+        if (! parameter->isAutomatable())
+            return "'" + id + "' is the editor's page or an internal engine value, which presets set; it is not a setting";
         const auto text = options.settings[id];
         const auto& range = parameter->getNormalisableRange();
         if (! isNumber (text))
@@ -277,8 +279,8 @@ juce::String parameterList (MorvaneAudioProcessor& processor)
     for (auto* parameter : processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr)
-            continue;
+        if (ranged == nullptr || ! ranged->isAutomatable())
+            continue; // the editor's page and internal engine values are nobody's to set
         const auto& range = ranged->getNormalisableRange();
         text << ranged->getParameterID().paddedRight (' ', 15) << ranged->getName (100).paddedRight (' ', 13)
              << (juce::String (range.start) + " to " + juce::String (range.end)).paddedRight (' ', 16)

@@ -31,11 +31,13 @@ int main (int argc, char** argv)
         case RenderOptions::Mode::help:
             std::printf ("%s", renderUsage().toRawUTF8());
             return 0;
-        case RenderOptions::Mode::listPresets:
-            std::printf ("%s", render::presetList().toRawUTF8());
-            return 0;
-        case RenderOptions::Mode::listParams:
-            std::printf ("%s", render::parameterList (processor).toRawUTF8());
+        case RenderOptions::Mode::list:
+            if (options.listPresets)
+                std::printf ("%s", render::presetList().toRawUTF8());
+            if (options.listPresets && options.listParams)
+                std::printf ("\n");
+            if (options.listParams)
+                std::printf ("%s", render::parameterList (processor).toRawUTF8());
             return 0;
         case RenderOptions::Mode::render:
         case RenderOptions::Mode::demo:

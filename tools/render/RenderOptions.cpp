@@ -6,7 +6,7 @@ juce::String renderUsage()
            "                      [--save-state FILE] [--tail SECONDS|auto] [--block N]\n"
            "                      [--format wav|flac|aiff] [--bits 16|24|32f] [--quiet]\n"
            "       morvane-render --demo OUT [--preset NAME|INDEX] [options]\n"
-           "       morvane-render --list-presets | --list-params\n";
+           "       morvane-render [--list-presets] [--list-params]\n";
 }
 
 namespace
@@ -43,10 +43,11 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
 
         if (argument == "--help" || argument == "-h")
             options.mode = RenderOptions::Mode::help;
-        else if (argument == "--list-presets")
-            options.mode = RenderOptions::Mode::listPresets;
-        else if (argument == "--list-params")
-            options.mode = RenderOptions::Mode::listParams;
+        else if (argument == "--list-presets" || argument == "--list-params")
+        {
+            options.mode = RenderOptions::Mode::list;
+            (argument == "--list-presets" ? options.listPresets : options.listParams) = true;
+        }
         else if (argument == "--quiet")
             options.quiet = true;
         else if (argument == "--demo")

@@ -7,9 +7,10 @@
 // What the command line asked for.
 struct RenderOptions
 {
-    enum class Mode { render, demo, listPresets, listParams, help };
+    enum class Mode { render, demo, list, help };
 
     Mode mode = Mode::render;
+    bool listPresets = false, listParams = false; // with Mode::list; both may be asked for
     juce::File input, output;
     juce::String preset;                  // name or index; empty keeps the state's or default
     juce::StringPairArray settings;       // parameter ID -> value text, in the order given
