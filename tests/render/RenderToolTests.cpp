@@ -74,6 +74,17 @@ TEST_F (RenderToolTest, ListsPresetsAndParameters)
     EXPECT_TRUE (both.output.contains ("8  Dark Plate L") && both.output.contains ("dampingHiFreq"));
 }
 
+TEST_F (RenderToolTest, HelpDescribesEveryOptionWithItsDefault)
+{
+    const auto help = runRenderer ({ "--help" });
+    EXPECT_EQ (help.exitCode, 0);
+    for (auto* option : { "--preset", "--set", "--state", "--save-state", "--tail", "--block", "--format", "--bits",
+                          "--quiet", "--list-presets", "--list-params", "--demo" })
+        EXPECT_TRUE (help.output.contains (option)) << option;
+    EXPECT_TRUE (help.output.contains ("[auto: the plug-in's tail]"));
+    EXPECT_TRUE (help.output.contains ("[512]"));
+}
+
 TEST_F (RenderToolTest, RendersStereoAndMonoFilesWithTheirTail)
 {
     struct Case { const char* name; int channels; double sampleRate; const char* format; const char* bits; };

@@ -21,7 +21,7 @@ int main (int argc, char** argv)
 
     RenderOptions options;
     if (const auto error = parseRenderOptions (arguments, options); error.isNotEmpty())
-        return fail (error + "\n" + renderUsage(), 2);
+        return fail (error + "\n(morvane-render --help lists every option)", 2);
 
     juce::ScopedJuceInitialiser_GUI juce;
     MorvaneAudioProcessor processor;

@@ -2,11 +2,23 @@
 
 juce::String renderUsage()
 {
-    return "usage: morvane-render IN OUT [--preset NAME|INDEX] [--set ID=VALUE ...] [--state FILE]\n"
-           "                      [--save-state FILE] [--tail SECONDS|auto] [--block N]\n"
-           "                      [--format wav|flac|aiff] [--bits 16|24|32f] [--quiet]\n"
-           "       morvane-render --demo OUT [--preset NAME|INDEX] [options]\n"
-           "       morvane-render [--list-presets] [--list-params]\n";
+    return "usage: morvane-render IN OUT [options]       render a file through Morvane\n"
+           "       morvane-render --demo OUT [options]   render a short synthesised phrase\n"
+           "       morvane-render [--list-presets] [--list-params]\n"
+           "\n"
+           "options (default in brackets):\n"
+           "  --preset NAME|INDEX  factory preset by name or number, see --list-presets [the state's, else 0]\n"
+           "  --set ID=VALUE       set a parameter in plain units, after the preset; repeatable [none]\n"
+           "  --state FILE         start from a saved state; an unreadable or foreign file is an error [none]\n"
+           "  --save-state FILE    save the settings used, for a later --state [none]\n"
+           "  --tail SECONDS|auto  silence rendered after the input so the reverb rings out [auto: the plug-in's tail]\n"
+           "  --block N            block size, 1 to 65536 [512]\n"
+           "  --format wav|flac|aiff  output format; must agree with the output's name [from the name, else wav]\n"
+           "  --bits 16|24|32f     output sample format; 32f is WAV only [24]\n"
+           "  --quiet              print nothing on success [off]\n"
+           "  --list-presets       list the factory presets\n"
+           "  --list-params        list the parameters --set takes, with ranges, defaults and units\n"
+           "  --help               this text\n";
 }
 
 namespace
