@@ -168,10 +168,7 @@ void MorvaneAudioProcessor::takeRequests() noexcept
 
 void MorvaneAudioProcessor::aimCutFilters() noexcept
 {
-    inputHiCut.setTargetCutoff (requests.getCutoff (mv::AudioThreadRequests::inputHiCut));
-    inputLoCut.setTargetCutoff (requests.getCutoff (mv::AudioThreadRequests::inputLoCut));
-    wetHiCut.setTargetCutoff (requests.getCutoff (mv::AudioThreadRequests::wetHiCut));
-    wetLoCut.setTargetCutoff (requests.getCutoff (mv::AudioThreadRequests::wetLoCut));
+    forEachCut ([this] (auto& cut, auto which) { cut.setTargetCutoff (requests.getCutoff (which)); });
 }
 
 // Once the wet path has faded out: clear the reverb, load the preset's engine
@@ -192,10 +189,7 @@ void MorvaneAudioProcessor::restartReverb() noexcept
     commitPlateParameters (next);
     pendingPreset = mv::AudioThreadRequests::noPreset;
     restartPending = false;
-    inputHiCut.setCutoffNow (requests.getCutoff (mv::AudioThreadRequests::inputHiCut));
-    inputLoCut.setCutoffNow (requests.getCutoff (mv::AudioThreadRequests::inputLoCut));
-    wetHiCut.setCutoffNow (requests.getCutoff (mv::AudioThreadRequests::wetHiCut));
-    wetLoCut.setCutoffNow (requests.getCutoff (mv::AudioThreadRequests::wetLoCut));
+    forEachCut ([this] (auto& cut, auto which) { cut.setCutoffNow (requests.getCutoff (which)); });
     wetFade.setTargetValue (1.0f);
 }
 
@@ -329,15 +323,14 @@ void MorvaneAudioProcessor::mixDryAndWet (juce::AudioBuffer<float>& buffer) noex
         return;
     }
 
+    auto* const* out = buffer.getArrayOfWritePointers();
+    const auto* const* wet = wetBuffer.getArrayOfReadPointers();
     for (int i = 0; i < numSamples; ++i)
     {
         const float wetShare = mixSmoothed.getNextValue();
         const float outputGain = outputGainSmoothed.getNextValue();
         for (int c = 0; c < numChannels; ++c)
-        {
-            auto* out = buffer.getWritePointer (c);
-            out[i] = (out[i] * (1.0f - wetShare) + wetBuffer.getSample (c, i) * wetShare) * outputGain;
-        }
+            out[c][i] = (out[c][i] * (1.0f - wetShare) + wet[c][i] * wetShare) * outputGain;
     }
 }
 

@@ -79,6 +79,15 @@ private:
     void processActiveBlock (juce::AudioBuffer<float>& buffer);
     void takeRequests() noexcept;
     void aimCutFilters() noexcept;
+    // Calls fn (cut filter, its request slot) for each of the four cut filters.
+    template <typename Fn>
+    void forEachCut (Fn&& fn)
+    {
+        fn (inputHiCut, mv::AudioThreadRequests::inputHiCut);
+        fn (inputLoCut, mv::AudioThreadRequests::inputLoCut);
+        fn (wetHiCut, mv::AudioThreadRequests::wetHiCut);
+        fn (wetLoCut, mv::AudioThreadRequests::wetLoCut);
+    }
     void restartReverb() noexcept;
     void handOffPlateParameters() noexcept;
     bool readPanelInto (PlateParams&) const noexcept;

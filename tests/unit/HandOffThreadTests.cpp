@@ -5,7 +5,46 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
+
+namespace
+{
+// A host's audio thread: processes blocks, filled and then checked by the test,
+// until stopped (and at least 50 blocks).
+class AudioThread
+{
+public:
+    using BlockFunction = std::function<void (juce::AudioBuffer<float>&)>;
+
+    AudioThread (ProcessorRig& rig, int blockSize, BlockFunction fillBlock, BlockFunction checkBlock)
+        : thread ([this, &rig, blockSize, fill = std::move (fillBlock), check = std::move (checkBlock)] {
+              juce::AudioBuffer<float> buffer (2, blockSize);
+              juce::MidiBuffer midi;
+              while (running.load() || blocks.load() < 50)
+              {
+                  fill (buffer);
+                  rig.processor->processBlock (buffer, midi);
+                  check (buffer);
+                  blocks.fetch_add (1);
+              }
+          })
+    {
+    }
+
+    int stop()
+    {
+        running = false;
+        thread.join();
+        return blocks.load();
+    }
+
+private:
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
+};
+} // namespace
 
 // One thread processes blocks while this one changes presets, cut-offs and other
 // parameters and saves and restores the state, as a host's message thread does.
@@ -13,25 +52,19 @@
 TEST (HandOff, ParameterChangesRaceFreeWithProcessing)
 {
     ProcessorRig rig (48000.0, 256);
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
     std::atomic<bool> finite { true };
-
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        juce::Random random (1);
-        while (running.load() || blocks.load() < 50)
-        {
+    juce::Random noise (1);
+    AudioThread audio (
+        rig, 256,
+        [&] (juce::AudioBuffer<float>& buffer) {
             for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 256; ++i)
-                    buffer.setSample (c, i, random.nextFloat() - 0.5f);
-            rig.processor->processBlock (buffer, midi);
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (c, i, noise.nextFloat() - 0.5f);
+        },
+        [&] (juce::AudioBuffer<float>& buffer) {
             if (! testsignals::allFinite (buffer))
                 finite = false;
-            blocks.fetch_add (1);
-        }
-    });
+        });
 
     juce::Random random (2);
     juce::MemoryBlock saved;
@@ -51,10 +84,8 @@ TEST (HandOff, ParameterChangesRaceFreeWithProcessing)
         (void) rig.processor->getTailLengthSeconds();
         std::this_thread::yield();
     }
-    running = false;
-    audio.join();
+    EXPECT_GE (audio.stop(), 50);
     EXPECT_TRUE (finite.load());
-    EXPECT_GE (blocks.load(), 50);
 }
 
 // A restore that chooses a preset and then puts the saved edits back is one step
@@ -70,21 +101,13 @@ TEST (HandOff, RestoreDuringPlaybackIsAtomic)
     source.processor->getStateInformation (saved);
 
     ProcessorRig rig (48000.0, 64);
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
     std::atomic<bool> sawHalfRestore { false };
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 64);
-        juce::MidiBuffer midi;
-        while (running.load() || blocks.load() < 50)
-        {
-            buffer.clear();
-            rig.processor->processBlock (buffer, midi);
+    AudioThread audio (
+        rig, 64, [] (juce::AudioBuffer<float>& buffer) { buffer.clear(); },
+        [&] (juce::AudioBuffer<float>&) {
             if (rig.processor->getPlateParams().decay == presetDecay)
                 sawHalfRestore = true;
-            blocks.fetch_add (1);
-        }
-    });
+        });
 
     for (int n = 0; n < 200; ++n)
     {
@@ -93,7 +116,6 @@ TEST (HandOff, RestoreDuringPlaybackIsAtomic)
         rig.processor->setStateInformation (saved.getData(), (int) saved.getSize());
         std::this_thread::yield();
     }
-    running = false;
-    audio.join();
+    audio.stop();
     EXPECT_FALSE (sawHalfRestore.load());
 }
