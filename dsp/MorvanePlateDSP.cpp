@@ -25,11 +25,10 @@ void MorvanePlateDSP::prepare (double newSampleRate)
     if (rate > 0.0f)
     {
         early.setSampleRate (rate);
-        tank.setSampleRate (rate);
         // Room for every size and pre-delay, so that moves never touch memory.
         early.reserveRSFactor (maximumEarlyFactor);
         early.reservePreDelay (maximumPreDelayMs);
-        tank.reserveRSFactor (maximumTankFactor);
+        tanks.prepare (rate, maximumTankFactor);
     }
 
     const int levelSteps = (int) std::floor (0.01 * newSampleRate);
@@ -45,7 +44,7 @@ void MorvanePlateDSP::prepare (double newSampleRate)
             filter.reset();
 
     early.mute();
-    tank.mute();
+    tanks.mute();
     updateFilters();
     applyParams (true);
     landNextChangeAtOnce = false;
@@ -85,16 +84,18 @@ void MorvanePlateDSP::updateFilters()
 void MorvanePlateDSP::clearReverb() noexcept
 {
     early.mute();
-    tank.mute();
+    tanks.mute();
     landNextChangeAtOnce = true;
 }
 
 void MorvanePlateDSP::applyParams (bool immediately) noexcept
 {
-    tank.setDcCut (juce::jlimit (5.0f, 200.0f, params.dcCut));
-    tank.setSpinDiff (juce::jlimit (0.0f, 0.5f, params.spinDiff));
-    tank.setSpinLim (params.spinLim < params.modRate ? params.modRate : std::min (params.spinLim, 10.0f));
-    tank.setWander (juce::jlimit (0.0f, 1.0f, params.wander));
+    tanks.forEach ([this] (rvb::strev_f& tank) {
+        tank.setDcCut (juce::jlimit (5.0f, 200.0f, params.dcCut));
+        tank.setSpinDiff (juce::jlimit (0.0f, 0.5f, params.spinDiff));
+        tank.setSpinLim (params.spinLim < params.modRate ? params.modRate : std::min (params.spinLim, 10.0f));
+        tank.setWander (juce::jlimit (0.0f, 1.0f, params.wander));
+    });
 
     earlySendSmoothed.setTargetValue (juce::jlimit (0.0f, 1.0f, params.earlySend));
     earlyLvlSmoothed.setTargetValue (juce::jlimit (0.0f, 1.0f, params.earlyLvl));
@@ -108,7 +109,7 @@ void MorvanePlateDSP::applyParams (bool immediately) noexcept
     {
         const float r = tankFactorFor (juce::jlimit (0.0f, 1.0f, params.roomSize));
         early.glideRSFactor (earlyFactorFor (r), immediately);
-        tank.glideRSFactor (r, immediately);
+        tanks.setSize (r, immediately);
     }
     if (immediately || params.preDelay != applied.preDelay)
         early.glidePreDelay (juce::jlimit (0.0f, maximumPreDelayMs, params.preDelay), immediately);
@@ -116,9 +117,9 @@ void MorvanePlateDSP::applyParams (bool immediately) noexcept
     // diffusion change.
     const bool diffusionMoved = immediately || params.diffusion != applied.diffusion;
     if (diffusionMoved)
-        tank.glideDiffusion ((1.0f - params.diffusion) * 0.85f, immediately);
+        tanks.setDiffusion ((1.0f - params.diffusion) * 0.85f, immediately);
     if (diffusionMoved || params.decay != applied.decay)
-        tank.glideDecay (juce::jlimit (0.1f, 12.0f, params.decay), immediately);
+        tanks.setDecay (juce::jlimit (0.1f, 12.0f, params.decay), immediately);
 
     if (params.dampingHiFreq != applied.dampingHiFreq || params.dampingLoFreq != applied.dampingLoFreq
         || params.dampingHiMult != applied.dampingHiMult || params.dampingLoMult != applied.dampingLoMult)
@@ -164,14 +165,16 @@ void MorvanePlateDSP::renderChunk (float* const* in, float* const* out, int offs
     }
 
     const float rate = modRateSmoothed.getNextValue();
-    tank.setSpin (rate);
     const float depth = modDepthSmoothed.getNextValue();
     const float k = juce::jlimit (2.0f, 25.0f, 25.0f - 23.0f * (rate - 0.05f) / 4.95f);
     const float noiseShare = k * depth * 0.001f;
-    tank.setModNoise (noiseShare);
-    tank.setFeedbackNoise (1.618f * noiseShare);
+    tanks.forEach ([&] (rvb::strev_f& tank) {
+        tank.setSpin (rate);
+        tank.setModNoise (noiseShare);
+        tank.setFeedbackNoise (1.618f * noiseShare);
+    });
 
-    tank.processreplace (tankInL.data(), tankInR.data(), tankL.data(), tankR.data(), n);
+    tanks.process (tankInL.data(), tankInR.data(), tankL.data(), tankR.data(), n);
 
     float* outL = out[0] + offset;
     float* outR = out[1] + offset;

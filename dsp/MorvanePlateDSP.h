@@ -1,8 +1,8 @@
 #pragma once
 
 #include "PlateParams.h"
+#include "PlateTankPair.h"
 #include "rvb/earlyref_f.h"
-#include "rvb/strev_f.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -44,9 +44,11 @@ public:
     const PlateParams& getApplied() const noexcept { return applied; }
     float getOutputHighGain() const noexcept { return outputHighGain; }
     float getOutputLowGain() const noexcept { return outputLowGain; }
-    const rvb::strev_f& getTank() const noexcept { return tank; }
+    // The tank that receives the input now.
+    const rvb::strev_f& getTank() const noexcept { return tanks.playing(); }
     const rvb::earlyref_f& getEarly() const noexcept { return early; }
-    rvb::strev_f& getTank() noexcept { return tank; }
+    rvb::strev_f& getTank() noexcept { return tanks.playing(); }
+    bool isHandingOverTanks() const noexcept { return tanks.isHandingOver(); }
     std::int64_t getChunksRendered() const noexcept { return chunksRendered; }
     float getInputDampCutoff() const noexcept { return inputDampCutoff; }
 
@@ -61,7 +63,7 @@ private:
     PlateParams applied;
     double sampleRate = 44100.0;
     rvb::earlyref_f early;
-    rvb::strev_f tank;
+    PlateTankPair tanks;
     std::array<Filter, 2> inputDamp;
     std::array<Filter, 2> outputHigh;
     std::array<Filter, 2> outputLow;

@@ -69,6 +69,9 @@ MorvaneAudioProcessor::MorvaneAudioProcessor()
         apvts.addParameterListener (id, this);
 
     loadPreset ((int) apvts.getRawParameterValue (mv::ids::verbAlgo)->load());
+
+    if (wrapperType == wrapperType_LV2 || wrapperType == wrapperType_VST3)
+        quietMessageThread.emplace();
 }
 
 MorvaneAudioProcessor::~MorvaneAudioProcessor()

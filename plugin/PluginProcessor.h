@@ -7,8 +7,11 @@
 #include "FocusDucker.h"
 #include "MorvanePlateDSP.h"
 #include "PlateParams.h"
+#include "QuietMessageThread.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
 
 class MorvaneAudioProcessor : public juce::AudioProcessor,
                               public juce::AudioProcessorValueTreeState::Listener,
@@ -125,6 +128,9 @@ private:
     int pendingPreset = mv::AudioThreadRequests::noPreset;
     bool restartPending = false;
     std::atomic<int> presetsLoaded { 0 };
+
+    // Only inside a host: JUCE's plug-in message thread exists there alone.
+    std::optional<juce::SharedResourcePointer<QuietMessageThread>> quietMessageThread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvaneAudioProcessor)
 };

@@ -255,6 +255,8 @@ void rvb::earlyref_f::glideRSFactor (float factor, bool immediately)
         return;
     const float position = sizeGlide.value();
     const bool wasMoving = sizeGlide.active();
+    const float oldSpan = rsFactor - factorFrom;
+    factorFrom = wasMoving ? glide_f::mix (factorFrom, rsFactor, position) : rsFactor;
     rsFactor = factor;
     const float scale = getTotalFactorFs();
     // Never beyond the line: the interpolator reads two samples past a tap.
@@ -275,7 +277,7 @@ void rvb::earlyref_f::glideRSFactor (float factor, bool immediately)
     if (immediately)
         sizeGlide.stop();
     else
-        sizeGlide.start (glide_f::lengthGlideSamples (largestMove, sampleRate));
+        sizeGlide.restart (glide_f::lengthGlideSamples (largestMove, sampleRate), oldSpan, factor - factorFrom);
 }
 
 void rvb::earlyref_f::glidePreDelay (float milliseconds, bool immediately)

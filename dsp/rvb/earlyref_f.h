@@ -78,6 +78,7 @@ private:
     // The delays in seconds, and the ages a size glide starts from.
     std::vector<float> secondsL, secondsR, glideFromL, glideFromR;
     glide_f sizeGlide, preDelayFade;
+    float factorFrom = 1.0f; // the size factor the running glide left from
     long preDelayFrom = 0, preDelayPending = -1;
 };
 } // namespace rvb

@@ -10,11 +10,25 @@ namespace rvb
 class glide_f
 {
 public:
-    void start (long samples) noexcept
+    // `initialSlope` is the speed to leave with, as a share of the whole glide per
+    // glide length (0 leaves at rest; at most 3, beyond which the curve overshoots).
+    void start (long samples, float initialSlope = 0.0f) noexcept
     {
         total = std::max (1L, samples);
         remaining = total;
         position = 0.0f;
+        slope = std::clamp (initialSlope, 0.0f, 3.0f);
+    }
+
+    // Starts a glide to a new target from where this one is now. While moving on in
+    // the same direction it keeps its speed, so that a stream of targets (automation,
+    // one per block) moves smoothly instead of starting from rest at every one.
+    // `oldSpan` is the running glide's whole way (target - start) and `newSpan` the
+    // way from here to the new target, in the quantity the owner glides.
+    void restart (long samples, float oldSpan, float newSpan) noexcept
+    {
+        const float carried = active() && newSpan != 0.0f ? oldSpan * speed() * (float) samples / newSpan : 0.0f;
+        start (samples, carried);
     }
 
     void stop() noexcept
@@ -36,8 +50,17 @@ public:
             return 1.0f;
         --remaining;
         const double t = 1.0 - (double) remaining / (double) total;
-        position = (float) (t * t * (3.0 - 2.0 * t));
+        position = (float) (t * t * (3.0 - 2.0 * t) + (double) slope * t * (1.0 - t) * (1.0 - t));
         return position;
+    }
+
+    // The share of the whole glide covered per sample now.
+    float speed() const noexcept
+    {
+        if (remaining <= 0)
+            return 0.0f;
+        const double t = 1.0 - (double) remaining / (double) total;
+        return (float) ((6.0 * t * (1.0 - t) + (double) slope * (1.0 - t) * (1.0 - 3.0 * t)) / (double) total);
     }
 
     static float mix (float from, float to, float position) noexcept { return from + (to - from) * position; }
@@ -58,5 +81,6 @@ private:
     long total = 1;
     long remaining = 0;
     float position = 1.0f;
+    float slope = 0.0f;
 };
 } // namespace rvb

@@ -453,6 +453,8 @@ void rvb::strev_f::glideRSFactor (float factor, bool immediately)
         tapR[i] = f_ (tapLengthsR[i], scale);
     }
 
+    const float oldSpan = rsFactor - factorFrom;
+    factorFrom = currentRSFactor();
     rsFactor = factor;
     tankDelay = (lineTo[8] + lineTo[9] + lineTo[10] + lineTo[11]) / 4;
     const long samples = glide_f::lengthGlideSamples (largestMove, getTotalSampleRate());
@@ -464,10 +466,16 @@ void rvb::strev_f::glideRSFactor (float factor, bool immediately)
     }
     else
     {
-        sizeGlide.start (samples);
+        sizeGlide.restart (samples, oldSpan, factor - factorFrom);
     }
     // The gain per pass follows the lengths, so the tail keeps its level on the way.
     glideCoefficients ([&] { setDecay (decayTime); }, immediately, samples);
+}
+
+void rvb::strev_f::holdSize()
+{
+    if (sizeGlide.active())
+        glideRSFactor (currentRSFactor());
 }
 
 rvb::strev_f::Coefficients rvb::strev_f::currentCoefficients() const noexcept

@@ -58,12 +58,18 @@ public:
     void glideDecay (float seconds, bool immediately = false);
     void glideDiffusion (float amount, bool immediately = false);
     bool isGliding() const noexcept { return sizeGlide.active() || coefficientGlide.active(); }
+    bool isSizeGliding() const noexcept { return sizeGlide.active(); }
+    // The size factor the lines stand at now, part-way through a glide.
+    float currentRSFactor() const noexcept { return sizeGlide.active() ? glide_f::mix (factorFrom, rsFactor, sizeGlide.value()) : rsFactor; }
+    // Ends a size glide near where it is (a short glide to whole lengths).
+    void holdSize();
     static constexpr float coefficientGlideSeconds = 0.03f;
 
     // Restarts the noise generator; mute() returns to the last seed given.
     void seedNoise (std::uint64_t seed);
 
     float getDecay() const noexcept { return decay; }
+    float getDecayTime() const noexcept { return decayTime; }
     float getDecayDiffusion2() const noexcept { return decayDiffusion2; }
     float getSpin() const noexcept { return spin; }
     float getWander() const noexcept { return wander; }
@@ -144,6 +150,7 @@ private:
     std::array<float, numTaps> tapFromL {}, tapFromR {};
     std::array<long, numTaps> tapToL {}, tapToR {};
     Coefficients coefficientsFrom {};
+    float factorFrom = 1.0f;
 
     noise_rng random;
     std::uint64_t noiseSeed = noise_rng::defaultSeed;

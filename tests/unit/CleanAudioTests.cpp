@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -115,12 +116,12 @@ struct MoveCase
 };
 
 // Every front-panel control that shapes the sound, moved across most of its range.
-// The size moves are ones whose path holds no deeper resonance dip of the pad than
-// their ends: a tonal pad's level through the plate swings by up to 17 dB from one
-// static size to another, and a glide passes through those sizes.
+// Size moves span both the glide and the hand-over to the spare tank (the full
+// range, both ways).
 const MoveCase moves[] = {
     { mv::ids::roomSize, 30.0f, 90.0f },      { mv::ids::roomSize, 90.0f, 30.0f },
-    { mv::ids::roomSize, 50.0f, 10.0f },      { mv::ids::decay, 1.5f, 6.0f },
+    { mv::ids::roomSize, 50.0f, 10.0f },      { mv::ids::roomSize, 100.0f, 0.0f },
+    { mv::ids::roomSize, 0.0f, 100.0f },      { mv::ids::decay, 1.5f, 6.0f },
     { mv::ids::diffusion, 20.0f, 95.0f },     { mv::ids::preDelay, 10.0f, 150.0f },
     { mv::ids::dampingHiFreq, 12000.0f, 3000.0f }, { mv::ids::dampingLoFreq, 60.0f, 800.0f },
     { mv::ids::dampingHiMult, 0.0f, 1.0f },   { mv::ids::dampingLoMult, 0.0f, 1.0f },
@@ -134,6 +135,26 @@ const MoveCase moves[] = {
 };
 
 constexpr double settle = 2.0, steady = 0.5;
+
+// The pad's mean level through the plate at rest at one room size.
+double staticLevel (float roomSize)
+{
+    PadRender render;
+    render.rig.set (mv::ids::roomSize, roomSize);
+    render.play (settle + 1.0);
+    return render.level (settle, settle + 1.0);
+}
+
+// A tonal pad's level through the plate swings by up to 17 dB from one size to
+// another, so a size ramp, which passes through the sizes between its ends, is
+// held to the quietest of their levels at rest (on a 5 % grid).
+double quietestSizeOnTheWay (float from, float to)
+{
+    double quietest = 0.0;
+    for (float size = std::min (from, to); size <= std::max (from, to); size += 5.0f)
+        quietest = std::min (quietest, staticLevel (size));
+    return quietest;
+}
 
 struct MoveResult
 {
@@ -165,7 +186,10 @@ MoveResult measureMove (const MoveCase& move, bool ramp)
     const double before = render.level (settle, changeAt);
     const double after = render.level (end - 0.5, end);
     const double quietest = render.quietestWindow (changeAt - 0.02, end);
-    return { movingHigh - std::max (steadyHigh, -140.0), std::min (before, after) - quietest };
+    double reference = std::min (before, after);
+    if (ramp && std::string_view (move.id) == mv::ids::roomSize)
+        reference = std::min (reference, quietestSizeOnTheWay (move.from, move.to));
+    return { movingHigh - std::max (steadyHigh, -140.0), reference - quietest };
 }
 } // namespace
 

@@ -194,3 +194,33 @@ TEST (PlateEngine, RoomSizeChangeKeepsTheTail)
         energyAfter += (double) run.left[i] * run.left[i];
     EXPECT_GT (energyAfter, 1.0e-6);
 }
+
+TEST (PlateEngine, SizeMoveTooLargeToGlideHandsTheInputToTheSpareTank)
+{
+    MorvanePlateDSP engine;
+    prepareWith (engine);
+    engine.params.roomSize = 1.0f;
+    engine.params.decay = 1.0f;
+    MorvanePlateDSP direct;
+    direct.params = engine.params;
+    direct.params.roomSize = 0.0f;
+    prepareWith (direct);
+
+    // The tail rings on through the move; the spare lands on the new size at once
+    // and the old tank lets go once it has rung out.
+    const auto run = render (engine, 200, 512, [&] (int block) {
+        if (block == 20)
+            engine.params.roomSize = 0.0f;
+        if (block == 21)
+        {
+            EXPECT_TRUE (engine.isHandingOverTanks());
+            EXPECT_EQ (engine.getTank().getLineLengths(), direct.getTank().getLineLengths());
+        }
+    });
+    EXPECT_FALSE (engine.isHandingOverTanks());
+    EXPECT_EQ (engine.getTank().getLineLengths(), direct.getTank().getLineLengths());
+    double energyAfter = 0.0;
+    for (size_t i = 20 * 512; i < 24 * 512; ++i)
+        energyAfter += (double) run.left[i] * run.left[i];
+    EXPECT_GT (energyAfter, 1.0e-6);
+}

@@ -1,5 +1,6 @@
 #include "rvb/biquad_f.h"
 #include "rvb/dccut_f.h"
+#include "rvb/glide_f.h"
 #include "rvb/iir1_f.h"
 #include "rvb/lfo_f.h"
 #include "rvb/revbase_f.h"
@@ -144,4 +145,34 @@ TEST (RvbBase, PreDelaySizesAndEmptiesTheWetLines)
     base.setPreDelay (10.0f);
     base.setSampleRate (96000.0f);
     EXPECT_EQ (base.getWetDelayL().getsize(), 960);
+}
+
+TEST (RvbGlide, RetargetingMidWayKeepsTheSpeedAndStillEndsExactly)
+{
+    // A quantity glides from 0 to 100; half-way it is sent on to 300.
+    rvb::glide_f glide;
+    glide.start (1000);
+    for (int i = 0; i < 500; ++i)
+        glide.next();
+    const float here = rvb::glide_f::mix (0.0f, 100.0f, glide.value());
+    const float speedBefore = 100.0f * glide.speed();
+    glide.restart (2000, 100.0f, 300.0f - here);
+    EXPECT_NEAR (rvb::glide_f::mix (here, 300.0f, glide.next()) - here, speedBefore, 0.01f * speedBefore);
+
+    float last = here;
+    while (glide.active())
+    {
+        const float now = rvb::glide_f::mix (here, 300.0f, glide.next());
+        EXPECT_GE (now, last);
+        last = now;
+    }
+    EXPECT_EQ (glide.value(), 1.0f);
+
+    // Turning back starts from rest rather than overshooting.
+    rvb::glide_f back;
+    back.start (1000);
+    for (int i = 0; i < 500; ++i)
+        back.next();
+    back.restart (1000, 100.0f, -50.0f);
+    EXPECT_NEAR (back.next(), 0.0f, 1.0e-5f);
 }

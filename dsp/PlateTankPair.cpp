@@ -1,0 +1,156 @@
+#include "PlateTankPair.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+float lengthRatio (float a, float b) noexcept { return a > b ? a / b : b / a; }
+
+// 0 -> 1 with no kink at either end.
+float raisedCosine (float t) noexcept { return 0.5f - 0.5f * std::cos (3.14159265f * t); }
+} // namespace
+
+void PlateTankPair::prepare (float newSampleRate, float maxFactor)
+{
+    sampleRate = newSampleRate;
+    for (auto& tank : tanks)
+    {
+        tank.setSampleRate (newSampleRate);
+        tank.reserveRSFactor (maxFactor);
+    }
+    mute();
+}
+
+void PlateTankPair::mute() noexcept
+{
+    for (auto& tank : tanks)
+        tank.mute();
+    retired = Retired::idle;
+    handOverPending = false;
+    crossfadeLeft = 0;
+}
+
+void PlateTankPair::setSize (float factor, bool immediately) noexcept
+{
+    auto& tank = playing();
+    if (immediately)
+    {
+        handOverPending = false;
+        tank.glideRSFactor (factor, true);
+        glideOrigin = factor;
+        return;
+    }
+
+    if (! tank.isSizeGliding())
+        glideOrigin = tank.getRSFactor();
+    if (lengthRatio (factor, glideOrigin) <= largestGlideRatio)
+    {
+        tank.glideRSFactor (factor);
+        return;
+    }
+    if (retired == Retired::idle)
+    {
+        handOver (factor);
+        return;
+    }
+    // The spare still rings from the last hand-over: let it go, keep gliding until
+    // it is free.
+    if (retired == Retired::ringing)
+        release();
+    handOverPending = true;
+    tank.glideRSFactor (factor);
+}
+
+void PlateTankPair::setDecay (float seconds, bool immediately) noexcept
+{
+    for (auto& tank : tanks)
+        tank.glideDecay (seconds, immediately);
+}
+
+void PlateTankPair::setDiffusion (float amount, bool immediately) noexcept
+{
+    for (auto& tank : tanks)
+        tank.glideDiffusion (amount, immediately);
+}
+
+void PlateTankPair::handOver (float factor) noexcept
+{
+    // What the old tank holds stays at the pitch it has now.
+    playing().holdSize();
+    active = 1 - active;
+
+    // Settings reached the spare all along; its size and coefficients land at once.
+    auto& fresh = playing();
+    fresh.mute();
+    fresh.glideRSFactor (factor, true);
+    glideOrigin = factor;
+    handOverPending = false;
+
+    crossfadeTotal = crossfadeLeft = std::max (1L, (long) (inputCrossfadeSeconds * sampleRate));
+    ringLeft = (long) (ringOutDecays * spare().getDecayTime() * sampleRate);
+    retired = Retired::ringing;
+}
+
+void PlateTankPair::release() noexcept
+{
+    releaseTotal = releaseLeft = std::max (1L, (long) (releaseSeconds * sampleRate));
+    retired = Retired::releasing;
+}
+
+void PlateTankPair::process (float* inL, float* inR, float* outL, float* outR, int n) noexcept
+{
+    for (int offset = 0; offset < n;)
+    {
+        const int m = std::min (maxBlock, n - offset);
+        if (retired == Retired::idle)
+            playing().processreplace (inL + offset, inR + offset, outL + offset, outR + offset, m);
+        else
+            processHandOver (inL + offset, inR + offset, outL + offset, outR + offset, m);
+        offset += m;
+    }
+}
+
+void PlateTankPair::processHandOver (float* inL, float* inR, float* outL, float* outR, int n) noexcept
+{
+    // The input moves from the retired tank to the playing one on a short crossfade,
+    // so that neither sees a sound cut off or started mid-wave.
+    for (int i = 0; i < n; ++i)
+    {
+        float share = 1.0f;
+        if (crossfadeLeft > 0)
+            share = raisedCosine (1.0f - (float) --crossfadeLeft / (float) crossfadeTotal);
+        playingInL[(size_t) i] = share * inL[i];
+        playingInR[(size_t) i] = share * inR[i];
+        retiredInL[(size_t) i] = inL[i] - playingInL[(size_t) i];
+        retiredInR[(size_t) i] = inR[i] - playingInR[(size_t) i];
+    }
+    playing().processreplace (playingInL.data(), playingInR.data(), outL, outR, n);
+    spare().processreplace (retiredInL.data(), retiredInR.data(), retiredOutL.data(), retiredOutR.data(), n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        float gain = 1.0f;
+        if (retired == Retired::releasing)
+        {
+            gain = raisedCosine ((float) releaseLeft / (float) releaseTotal);
+            releaseLeft = std::max (0L, releaseLeft - 1);
+        }
+        outL[i] += gain * retiredOutL[(size_t) i];
+        outR[i] += gain * retiredOutR[(size_t) i];
+    }
+
+    if (retired == Retired::ringing && (ringLeft -= n) <= 0)
+        release();
+    if (retired == Retired::releasing && releaseLeft == 0)
+    {
+        retired = Retired::idle;
+        if (handOverPending)
+        {
+            handOverPending = false;
+            auto& tank = playing();
+            if (lengthRatio (tank.getRSFactor(), glideOrigin) > largestGlideRatio)
+                handOver (tank.getRSFactor());
+        }
+    }
+}

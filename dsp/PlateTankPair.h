@@ -1,0 +1,66 @@
+#pragma once
+
+#include "rvb/strev_f.h"
+
+#include <array>
+
+// The plate tank and a spare, so that any size move is clean. Reading a
+// recirculating tank at lengths that travel transposes what circulates in it by
+// the whole length ratio: a moderate move glides (a short pitch glide), but a
+// larger one would sweep the tail by octaves. Such a move hands the input to the
+// spare, set straight to the new size, while the playing tank stops where it is
+// and rings out untouched; both are reserved at preparation, so nothing allocates.
+class PlateTankPair
+{
+public:
+    // The largest length ratio one glide may cover before the spare takes over.
+    static constexpr float largestGlideRatio = 3.0f;
+    static constexpr float inputCrossfadeSeconds = 0.02f;
+    // A retired tank rings for this many decay times (down 90 dB), then fades.
+    static constexpr float ringOutDecays = 1.5f;
+    static constexpr float releaseSeconds = 0.03f;
+
+    // Sizes both tanks for the rate, with room up to `maxFactor`, and clears them.
+    void prepare (float sampleRate, float maxFactor);
+    void mute() noexcept;
+
+    // `immediately` lands at once (after a clear, when nothing can click).
+    void setSize (float factor, bool immediately) noexcept;
+    void setDecay (float seconds, bool immediately) noexcept;
+    void setDiffusion (float amount, bool immediately) noexcept;
+
+    // For the settings that both tanks simply share.
+    template <typename Change>
+    void forEach (Change&& change)
+    {
+        for (auto& tank : tanks)
+            change (tank);
+    }
+
+    void process (float* inL, float* inR, float* outL, float* outR, int n) noexcept;
+
+    rvb::strev_f& playing() noexcept { return tanks[(size_t) active]; }
+    const rvb::strev_f& playing() const noexcept { return tanks[(size_t) active]; }
+    bool isHandingOver() const noexcept { return retired != Retired::idle; }
+
+private:
+    enum class Retired { idle, ringing, releasing };
+    static constexpr int maxBlock = 256;
+
+    rvb::strev_f& spare() noexcept { return tanks[(size_t) (1 - active)]; }
+    void handOver (float factor) noexcept;
+    void release() noexcept;
+    void processHandOver (float* inL, float* inR, float* outL, float* outR, int n) noexcept;
+
+    std::array<rvb::strev_f, 2> tanks;
+    int active = 0;
+    Retired retired = Retired::idle;
+    float sampleRate = 44100.0f;
+    // The size the playing tank's content was last at rest at (or started from).
+    float glideOrigin = 1.0f;
+    bool handOverPending = false;
+    long crossfadeTotal = 1, crossfadeLeft = 0;
+    long ringLeft = 0;
+    long releaseTotal = 1, releaseLeft = 0;
+    std::array<float, maxBlock> playingInL {}, playingInR {}, retiredInL {}, retiredInR {}, retiredOutL {}, retiredOutR {};
+};
