@@ -16,7 +16,7 @@
 class QuietMessageThread : private juce::Timer
 {
 public:
-    static constexpr int timerSlackMilliseconds = 20;
+    static constexpr int timerSlackMilliseconds = 100;
 
     QuietMessageThread();
     ~QuietMessageThread() override;

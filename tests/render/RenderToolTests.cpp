@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 // Runs the built morvane-render end to end, as a user would from a shell.
 namespace
 {
@@ -21,6 +26,34 @@ Result runRenderer (const juce::StringArray& arguments)
     const auto output = process.readAllProcessOutput();
     process.waitForProcessToFinish (60000);
     return { (int) process.getExitCode(), output };
+}
+
+// Runs the renderer through the shell (for ulimit, signals), returns the exit status.
+int runShell (const juce::String& script)
+{
+    return std::system (("MORVANE_RENDER='" + juce::String (MORVANE_RENDER) + "'; " + script).toRawUTF8());
+}
+
+// Peak resident memory (kB) of one renderer run.
+long peakMemoryOf (const juce::StringArray& arguments)
+{
+    std::vector<std::string> words { MORVANE_RENDER };
+    for (const auto& a : arguments)
+        words.push_back (a.toStdString());
+    std::vector<char*> argv;
+    for (auto& w : words)
+        argv.push_back (w.data());
+    argv.push_back (nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        execv (argv[0], argv.data());
+        _exit (127);
+    }
+    int status = 0;
+    rusage usage {};
+    wait4 (child, &status, 0, &usage);
+    return WIFEXITED (status) && WEXITSTATUS (status) == 0 ? usage.ru_maxrss : -1;
 }
 
 struct RenderToolTest : ::testing::Test
@@ -54,7 +87,41 @@ struct RenderToolTest : ::testing::Test
     }
 
     juce::String path (const juce::String& name) const { return folder.getChildFile (name).getFullPathName(); }
+
+    static juce::AudioBuffer<float> readAll (const juce::File& file)
+    {
+        auto reader = open (file);
+        if (reader == nullptr)
+            return {};
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        return audio;
+    }
+
+    bool leftNoPartialFile() const { return folder.findChildFiles (juce::File::findFiles, false, ".*partial*").isEmpty(); }
 };
+
+// A WAV of 64-bit float samples, which JUCE cannot write: the header by hand.
+void writeFloat64Wav (const juce::File& file, int channels, double sampleRate, const std::vector<double>& interleaved)
+{
+    juce::FileOutputStream out (file);
+    out.setPosition (0);
+    out.truncate();
+    const auto dataBytes = (int) (interleaved.size() * sizeof (double));
+    out.write ("RIFF", 4);
+    out.writeInt (36 + dataBytes);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (3); // IEEE float
+    out.writeShort ((short) channels);
+    out.writeInt ((int) sampleRate);
+    out.writeInt ((int) sampleRate * channels * 8);
+    out.writeShort ((short) (channels * 8));
+    out.writeShort (64);
+    out.write ("data", 4);
+    out.writeInt (dataBytes);
+    out.write (interleaved.data(), (size_t) dataBytes);
+}
 } // namespace
 
 TEST_F (RenderToolTest, ListsPresetsAndParameters)
@@ -79,10 +146,11 @@ TEST_F (RenderToolTest, HelpDescribesEveryOptionWithItsDefault)
     const auto help = runRenderer ({ "--help" });
     EXPECT_EQ (help.exitCode, 0);
     for (auto* option : { "--preset", "--set", "--state", "--save-state", "--tail", "--block", "--format", "--bits",
-                          "--quiet", "--list-presets", "--list-params", "--demo" })
+                          "--quiet", "--list-presets", "--list-params", "--demo", "--impulse", "--automate", "--rate" })
         EXPECT_TRUE (help.output.contains (option)) << option;
     EXPECT_TRUE (help.output.contains ("[auto: the plug-in's tail]"));
     EXPECT_TRUE (help.output.contains ("[512]"));
+    EXPECT_TRUE (help.output.contains ("cut short is rendered as far as it goes, with a warning"));
 }
 
 TEST_F (RenderToolTest, RendersStereoAndMonoFilesWithTheirTail)
@@ -143,6 +211,7 @@ TEST_F (RenderToolTest, ErrorsAreClearAndLeaveTheOutputAlone)
     notAudio.replaceWithText ("not audio");
     const auto existing = folder.getChildFile ("existing.wav");
     existing.replaceWithText ("keep me");
+    const auto empty = writeInput ("empty.wav", 2, 48000.0, 0.0);
 
     struct Case { juce::StringArray arguments; const char* message; };
     const Case cases[] = {
@@ -166,6 +235,16 @@ TEST_F (RenderToolTest, ErrorsAreClearAndLeaveTheOutputAlone)
         { { input.getFullPathName(), existing.getFullPathName(), "--set", "wander=0.5" }, "not a setting" },
         { { input.getFullPathName(), path ("no/such/folder/out.wav") }, "folder does not exist" },
         { { input.getFullPathName() }, "need an input and an output" },
+        { { input.getFullPathName(), existing.getFullPathName(), "--tail", "100000" }, "at most 600 s" },
+        { { empty.getFullPathName(), existing.getFullPathName() }, "holds no audio" },
+        { { input.getFullPathName(), existing.getFullPathName(), "--save-state", path ("no/such/a.state") }, "its folder does not exist" },
+        { { input.getFullPathName(), existing.getFullPathName(), "--automate", "decay=1:2,0.5:3" }, "times must increase" },
+        { { input.getFullPathName(), existing.getFullPathName(), "--automate", "decay=1" }, "is not SECONDS:VALUE" },
+        { { input.getFullPathName(), existing.getFullPathName(), "--automate", "decay=1:50" }, "outside its range" },
+        { { input.getFullPathName(), existing.getFullPathName(), "--automate", "room=1:50" }, "unknown parameter" },
+        { { input.getFullPathName(), existing.getFullPathName(), "--automate", "verbAlgo=1:2.5" }, "not a whole number" },
+        { { "--impulse", path ("ir.flac") }, "32-bit float WAV" },
+        { { "--impulse", existing.getFullPathName(), "--bits", "24" }, "32-bit float WAV" },
     };
     for (const auto& c : cases)
     {
@@ -212,4 +291,119 @@ TEST_F (RenderToolTest, DemoRendersAPhraseThroughAPreset)
     juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
     reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
     EXPECT_NEAR (juce::Decibels::gainToDecibels (audio.getMagnitude (0, audio.getNumSamples())), -3.0f, 0.1f);
+}
+
+// Operating-system failures say why, and a run stopped by a signal leaves nothing.
+TEST_F (RenderToolTest, SystemErrorsCarryTheirReasonAndSignalsLeaveNothingBehind)
+{
+    const auto input = writeInput ("in.wav", 2, 48000.0, 1.0);
+    const auto out = folder.getChildFile ("out.wav");
+    const auto log = folder.getChildFile ("log.txt");
+    // A file-size limit fails the write the way a full disk does.
+    const int limited = runShell ("ulimit -f 16; \"$MORVANE_RENDER\" '" + input.getFullPathName() + "' '" + out.getFullPathName()
+                                  + "' --tail 5 2> '" + log.getFullPathName() + "'");
+    EXPECT_NE (limited, 0);
+    EXPECT_TRUE (log.loadFileAsString().contains ("failed: File too large")) << log.loadFileAsString();
+    EXPECT_FALSE (out.exists());
+    EXPECT_TRUE (leftNoPartialFile());
+
+    for (auto* signalName : { "TERM", "INT" })
+    {
+        SCOPED_TRACE (signalName);
+        out.replaceWithText ("keep me");
+        // A render long enough to be caught while writing.
+        const int status = runShell ("\"$MORVANE_RENDER\" '" + input.getFullPathName() + "' '" + out.getFullPathName()
+                                     + "' --tail 600 --save-state '" + path ("s.state") + "' & pid=$!; "
+                                     + "while ! ls -a '" + folder.getFullPathName() + "' | grep -q partial; do sleep 0.05; done; "
+                                     + "sleep 0.3; kill -" + signalName + " $pid; wait $pid; test $? -gt 128");
+        EXPECT_EQ (status, 0);
+        EXPECT_EQ (out.loadFileAsString(), "keep me");
+        EXPECT_FALSE (folder.getChildFile ("s.state").exists());
+        EXPECT_TRUE (leftNoPartialFile());
+    }
+}
+
+TEST_F (RenderToolTest, ReadsFloat64AndReportsShortInputs)
+{
+    // 64-bit float WAV: read, not refused.
+    std::vector<double> samples (2 * 24000, 0.0);
+    samples[0] = samples[1] = 0.9;
+    writeFloat64Wav (folder.getChildFile ("f64.wav"), 2, 48000.0, samples);
+    auto result = runRenderer ({ path ("f64.wav"), path ("f64-out.wav"), "--tail", "1", "--quiet" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    auto audio = readAll (folder.getChildFile ("f64-out.wav"));
+    EXPECT_EQ (audio.getNumSamples(), 72000);
+    EXPECT_GT (audio.getMagnitude (0, 24000), 0.01f);
+
+    // A WAV whose header promises 4 s but holds 1,000 bytes: rendered as far as it goes, with a warning.
+    const auto whole = writeInput ("long.wav", 2, 48000.0, 4.0);
+    juce::MemoryBlock bytes;
+    whole.loadFileAsData (bytes);
+    const auto cut = folder.getChildFile ("cut.wav");
+    cut.replaceWithData (bytes.getData(), 1000);
+    result = runRenderer ({ cut.getFullPathName(), path ("cut-out.wav"), "--tail", "1" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("warning: " + cut.getFullPathName() + " is cut short: its header promises 4.000 s"))
+        << result.output;
+    // Not padded to the promised 4 s: what the 1,000 bytes hold after the header, then the tail.
+    const int rendered = readAll (folder.getChildFile ("cut-out.wav")).getNumSamples() - 48000;
+    EXPECT_GT (rendered, 100);
+    EXPECT_LE (rendered, 1000 / 6);
+}
+
+// Memory stays flat however long the render: ten minutes cost what a second does.
+TEST_F (RenderToolTest, StreamingKeepsMemoryFlat)
+{
+    const auto input = writeInput ("in.wav", 2, 8000.0, 0.1);
+    const long shortRun = peakMemoryOf ({ input.getFullPathName(), path ("short.wav"), "--tail", "1", "--quiet" });
+    const long longRun = peakMemoryOf ({ input.getFullPathName(), path ("long.wav"), "--tail", "600", "--quiet" });
+    ASSERT_GT (shortRun, 0);
+    ASSERT_GT (longRun, 0);
+    std::printf ("peak memory: 1 s render %ld kB, 600 s render %ld kB\n", shortRun, longRun);
+    EXPECT_LT (longRun - shortRun, 10 * 1024); // holding the output whole would take 38 MB more
+    EXPECT_EQ (open (folder.getChildFile ("long.wav"))->lengthInSamples, 800 + 600 * 8000);
+}
+
+TEST_F (RenderToolTest, AutomationLaneMovesAParameterFromItsFirstPoint)
+{
+    const auto input = writeInput ("in.wav", 2, 48000.0, 3.0);
+    ASSERT_EQ (runRenderer ({ input.getFullPathName(), path ("plain.wav"), "--set", "roomSize=20", "--tail", "1", "--quiet" }).exitCode, 0);
+    const auto moved = runRenderer ({ input.getFullPathName(), path ("moved.wav"), "--set", "roomSize=20", "--tail", "1",
+                                      "--automate", "roomSize=1:20,2:90", "--automate", "decay=1.5:0.5", "--quiet" });
+    ASSERT_EQ (moved.exitCode, 0) << moved.output;
+    const auto plain = readAll (folder.getChildFile ("plain.wav"));
+    const auto automated = readAll (folder.getChildFile ("moved.wav"));
+    ASSERT_EQ (plain.getNumSamples(), automated.getNumSamples());
+    // Identical before the first point; different once the lanes move.
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 48000; ++i)
+            ASSERT_EQ (plain.getSample (c, i), automated.getSample (c, i)) << "sample " << i;
+    float largestDifference = 0.0f;
+    for (int i = 48000; i < plain.getNumSamples(); ++i)
+        largestDifference = std::max (largestDifference, std::abs (plain.getSample (0, i) - automated.getSample (0, i)));
+    EXPECT_GT (largestDifference, 1.0e-3f);
+}
+
+TEST_F (RenderToolTest, ImpulseResponseIsFiniteDecaysAndAsLongAsReported)
+{
+    const auto ir = folder.getChildFile ("ir.wav");
+    const auto result = runRenderer ({ "--impulse", ir.getFullPathName(), "--preset", "Vocal Plate M", "--set", "mix=20" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto samples = result.output.fromFirstOccurrenceOf ("(", false, false).getLargeIntValue();
+    auto reader = open (ir);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_TRUE (reader->usesFloatingPointData);
+    EXPECT_EQ (reader->bitsPerSample, 32u);
+    EXPECT_EQ (reader->lengthInSamples, samples);
+    EXPECT_GT (samples, 48000);
+    const auto audio = readAll (ir);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (audio.getSample (c, i)));
+    // Wet only: no dry impulse at the start, whatever the mix was set to.
+    EXPECT_LT (std::abs (audio.getSample (0, 0)), 0.5f);
+    const int tenth = audio.getNumSamples() / 10;
+    const float start = audio.getRMSLevel (0, 0, tenth), end = audio.getRMSLevel (0, 9 * tenth, tenth);
+    EXPECT_GT (start, 1.0e-4f);
+    EXPECT_LT (end, start * 0.01f);
 }

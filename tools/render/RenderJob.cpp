@@ -2,7 +2,12 @@
 
 #include "PluginProcessor.h"
 #include "PresetNames.h"
+#include "AudioFileLayout.h"
+#include "Float64WavReader.h"
+#include "PartialFiles.h"
 
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace
@@ -36,6 +41,39 @@ int presetIndex (const juce::String& preset)
     return -1;
 }
 
+// Checks a value typed for a parameter; returns an error message, or empty.
+juce::String checkValue (juce::RangedAudioParameter& parameter, const juce::String& text, float& value)
+{
+    const auto id = parameter.getParameterID();
+    const auto& range = parameter.getNormalisableRange();
+    if (! isNumber (text))
+        return "the value '" + text + "' for " + id + " is not a number";
+    value = text.getFloatValue();
+    if (dynamic_cast<juce::AudioParameterChoice*> (&parameter) != nullptr && value != std::floor (value))
+        return "the value " + text + " for " + id + " is not a whole number (it picks an entry "
+               + juce::String (range.start) + " to " + juce::String (range.end) + ")";
+    if (value < range.start || value > range.end)
+        return "the value " + text + " for " + id + " is outside its range " + juce::String (range.start) + " to "
+               + juce::String (range.end);
+    return {};
+}
+
+// The parameter a user may set by this ID; else an error message.
+juce::RangedAudioParameter* settableParameter (MorvaneAudioProcessor& processor, const juce::String& id, juce::String& error)
+{
+    auto* parameter = findParameter (processor, id);
+    if (parameter == nullptr)
+        error = "unknown parameter '" + id + "' (see --list-params)";
+    else if (! parameter->isAutomatable())
+        error = "'" + id + "' is the editor's page or an internal engine value, which presets set; it is not a setting";
+    return error.isEmpty() ? parameter : nullptr;
+}
+
+juce::String withReason (const juce::String& message)
+{
+    return message + ": " + juce::String (std::strerror (errno));
+}
+
 void setPlain (juce::RangedAudioParameter& parameter, float value)
 {
     parameter.beginChangeGesture();
@@ -67,17 +105,119 @@ private:
     bool enabled;
     int lastPercent = -1;
 };
+class ReaderSource : public render::Source
+{
+public:
+    ReaderSource (std::unique_ptr<juce::AudioFormatReader> r, juce::int64 frames) : reader (std::move (r)), frames (frames) {}
+    int channels() const override { return (int) reader->numChannels; }
+    double sampleRate() const override { return reader->sampleRate; }
+    juce::int64 length() const override { return frames; }
+    bool read (juce::AudioBuffer<float>& block, juce::int64 start, int n) override
+    {
+        return reader->read (&block, 0, n, start, true, channels() > 1);
+    }
+
+private:
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::int64 frames;
+};
+
+class BufferSource : public render::Source
+{
+public:
+    BufferSource (juce::AudioBuffer<float> a, double rate) : audio (std::move (a)), rate (rate) {}
+    int channels() const override { return audio.getNumChannels(); }
+    double sampleRate() const override { return rate; }
+    juce::int64 length() const override { return audio.getNumSamples(); }
+    bool read (juce::AudioBuffer<float>& block, juce::int64 start, int n) override
+    {
+        for (int c = 0; c < channels(); ++c)
+            block.copyFrom (c, 0, audio, c, (int) start, n);
+        return true;
+    }
+
+private:
+    juce::AudioBuffer<float> audio;
+    double rate;
+};
+
+juce::String seconds (juce::int64 frames, double rate)
+{
+    return juce::String ((double) frames / rate, 3) + " s";
+}
 } // namespace
 
 namespace render
 {
-juce::String configure (MorvaneAudioProcessor& processor, const RenderOptions& options)
+std::unique_ptr<Source> openInput (const juce::File& file, juce::String& error, juce::String& warning)
+{
+    if (! file.existsAsFile())
+    {
+        error = "the input file " + file.getFullPathName() + " does not exist";
+        return nullptr;
+    }
+    const auto name = file.getFullPathName();
+    const auto layout = inspectAudioFile (file);
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (layout.parsed && layout.isWav && layout.isFloat && layout.bitsPerSample == 64)
+    {
+        if (auto stream = file.createInputStream())
+            reader = std::make_unique<Float64WavReader> (stream.release(), layout);
+    }
+    else
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        reader.reset (formats.createReaderFor (file));
+    }
+    if (reader == nullptr)
+    {
+        error = "cannot read " + name + " as WAV, AIFF or FLAC";
+        if (layout.parsed)
+            error << " (" << layout.bitsPerSample << "-bit " << (layout.isFloat ? "float" : "integer") << " samples)";
+        return nullptr;
+    }
+    if (reader->numChannels < 1 || reader->numChannels > 2)
+    {
+        error = "the input has " + juce::String (reader->numChannels) + " channels; mono or stereo is needed";
+        return nullptr;
+    }
+    if (reader->sampleRate <= 0.0 || reader->lengthInSamples < 0)
+    {
+        error = "the input's sample rate or length is not usable";
+        return nullptr;
+    }
+
+    // A WAV or AIFF cut short (a crashed recording, a copy that stopped) is
+    // rendered as far as it goes, not padded with silence its header promised.
+    auto frames = reader->lengthInSamples;
+    if (layout.parsed && layout.presentFrames < std::min (frames, layout.declaredFrames))
+    {
+        warning = name + " is cut short: its header promises " + seconds (layout.declaredFrames, reader->sampleRate)
+                  + " but the file holds " + seconds (layout.presentFrames, reader->sampleRate)
+                  + "; rendering what is there";
+        frames = layout.presentFrames;
+    }
+    if (frames == 0)
+    {
+        error = "the input " + name + " holds no audio";
+        return nullptr;
+    }
+    return std::make_unique<ReaderSource> (std::move (reader), frames);
+}
+
+std::unique_ptr<Source> bufferSource (juce::AudioBuffer<float> audio, double sampleRate)
+{
+    return std::make_unique<BufferSource> (std::move (audio), sampleRate);
+}
+
+juce::String configure (MorvaneAudioProcessor& processor, const RenderOptions& options, std::vector<AutomationLane>& lanes)
 {
     if (options.stateFile != juce::File())
     {
         juce::MemoryBlock state;
         if (! options.stateFile.existsAsFile() || ! options.stateFile.loadFileAsData (state))
-            return "cannot read the state file " + options.stateFile.getFullPathName();
+            return withReason ("cannot read the state file " + options.stateFile.getFullPathName());
         // The plug-in ignores a damaged state quietly, as a host expects; a user who
         // named the file wants to hear that it was not one.
         const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
@@ -97,50 +237,41 @@ juce::String configure (MorvaneAudioProcessor& processor, const RenderOptions& o
 
     for (const auto& id : options.settingOrder)
     {
-        auto* parameter = findParameter (processor, id);
-        if (parameter == nullptr)
-            return "unknown parameter '" + id + "' (see --list-params)";
-        if (! parameter->isAutomatable())
-            return "'" + id + "' is the editor's page or an internal engine value, which presets set; it is not a setting";
-        const auto text = options.settings[id];
-        const auto& range = parameter->getNormalisableRange();
-        if (! isNumber (text))
-            return "the value '" + text + "' for " + id + " is not a number";
-        const float value = text.getFloatValue();
-        if (dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr && value != std::floor (value))
-            return "the value " + text + " for " + id + " is not a whole number (it picks an entry "
-                   + juce::String (range.start) + " to " + juce::String (range.end) + ")";
-        if (value < range.start || value > range.end)
-            return "the value " + text + " for " + id + " is outside its range " + juce::String (range.start) + " to "
-                   + juce::String (range.end);
+        juce::String error;
+        auto* parameter = settableParameter (processor, id, error);
+        float value = 0.0f;
+        if (parameter == nullptr || (error = checkValue (*parameter, options.settings[id], value)).isNotEmpty())
+            return error;
         setPlain (*parameter, value);
+    }
+
+    lanes.clear();
+    for (const auto& id : options.automationOrder)
+    {
+        juce::String error;
+        AutomationLane lane;
+        lane.parameter = settableParameter (processor, id, error);
+        std::vector<std::pair<double, juce::String>> points;
+        if (lane.parameter == nullptr || (error = parseAutomationPoints (options.automation[id], points)).isNotEmpty())
+            return error;
+        lane.stepped = dynamic_cast<juce::AudioParameterChoice*> (lane.parameter) != nullptr;
+        for (const auto& [time, text] : points)
+        {
+            float value = 0.0f;
+            if ((error = checkValue (*lane.parameter, text, value)).isNotEmpty())
+                return error;
+            lane.points.emplace_back (time, value);
+        }
+        lanes.push_back (std::move (lane));
     }
     return {};
 }
 
-juce::String readInput (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate)
+juce::String process (MorvaneAudioProcessor& processor, Source& source, juce::int64 tailFrames, int blockSize,
+                      const std::vector<AutomationLane>& lanes, const BlockWriter& write, bool showProgress)
 {
-    if (! file.existsAsFile())
-        return "the input file " + file.getFullPathName() + " does not exist";
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        return "cannot read " + file.getFullPathName() + " as WAV, AIFF or FLAC";
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        return "the input has " + juce::String (reader->numChannels) + " channels; mono or stereo is needed";
-    if (reader->sampleRate <= 0.0 || reader->lengthInSamples > (juce::int64) std::numeric_limits<int>::max())
-        return "the input's sample rate or length is not usable";
-    audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
-    sampleRate = reader->sampleRate;
-    return {};
-}
-
-juce::AudioBuffer<float> process (MorvaneAudioProcessor& processor, const juce::AudioBuffer<float>& input,
-                                  double sampleRate, double tailSeconds, int blockSize, bool showProgress)
-{
-    const int inputChannels = input.getNumChannels();
+    const int inputChannels = source.channels();
+    const double sampleRate = source.sampleRate();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (inputChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
     layout.outputBuses.add (juce::AudioChannelSet::stereo());
@@ -148,84 +279,151 @@ juce::AudioBuffer<float> process (MorvaneAudioProcessor& processor, const juce::
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
-    const int length = input.getNumSamples() + (int) std::ceil (tailSeconds * sampleRate);
-    juce::AudioBuffer<float> output (2, length);
+    const auto inputLength = source.length();
+    const auto length = inputLength + tailFrames;
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
     ProgressBar progress (showProgress);
-    for (int start = 0; start < length; start += blockSize)
+    juce::String error;
+    for (juce::int64 start = 0; start < length && error.isEmpty(); start += blockSize)
     {
-        const int n = std::min (blockSize, length - start);
+        const int n = (int) std::min<juce::int64> (blockSize, length - start);
+        // One setting per block, at the block's first sample, as hosts send them.
+        for (const auto& lane : lanes)
+            if (const auto value = lane.valueAt ((double) start / sampleRate))
+                lane.parameter->setValueNotifyingHost (lane.parameter->convertTo0to1 (*value));
+
         block.setSize (2, n, false, false, true);
         block.clear();
-        for (int c = 0; c < inputChannels; ++c)
-            if (start < input.getNumSamples())
-                block.copyFrom (c, 0, input, c, start, std::min (n, input.getNumSamples() - start));
+        if (start < inputLength && ! source.read (block, start, (int) std::min<juce::int64> (n, inputLength - start)))
+            error = "reading the input failed";
         processor.processBlock (block, midi);
-        for (int c = 0; c < 2; ++c)
-            output.copyFrom (c, start, block, c, 0, n);
-        progress.show ((double) (start + n) / length);
+        if (error.isEmpty())
+            error = write (block);
+        progress.show ((double) (start + n) / (double) length);
     }
     processor.releaseResources();
-    return output;
+    return error;
 }
 
-juce::String writeOutput (const juce::AudioBuffer<float>& audio, double sampleRate, const RenderOptions& options)
+namespace
 {
-    const auto& target = options.output;
+// A temporary name beside the target, renamed into place at the end, so a failed
+// or interrupted run leaves neither a half file nor the target changed.
+juce::File partialFor (const juce::File& target)
+{
+    return target.getSiblingFile ("." + target.getFileName() + ".partial-"
+                                  + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
+}
+
+juce::String because (const juce::String& message, const FileSink& sink)
+{
+    return sink.error().isEmpty() ? message : message + ": " + sink.error();
+}
+
+// Closes the sink and puts the file in place; returns an error message, or empty.
+juce::String moveIntoPlace (FileSink& sink, juce::File& partial, const juce::File& target, partial_files::Slot slot,
+                            const juce::String& what)
+{
+    if (! sink.close())
+        return because ("writing " + what + " failed", sink);
+    if (std::rename (partial.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        return withReason ("cannot replace " + what);
+    partial_files::forget (slot);
+    partial = juce::File();
+    return {};
+}
+
+void removePartial (juce::File& partial, partial_files::Slot slot)
+{
+    if (partial == juce::File())
+        return;
+    partial.deleteFile();
+    partial_files::forget (slot);
+}
+} // namespace
+
+OutputFile::~OutputFile()
+{
+    writer.reset();
+    sink.reset();
+    removePartial (partial, partial_files::audio);
+}
+
+juce::String OutputFile::open (const juce::File& file, const juce::String& formatName, const juce::String& bits, double sampleRate)
+{
+    target = file;
     if (! target.getParentDirectory().isDirectory())
         return "cannot write " + target.getFullPathName() + ": its folder does not exist";
 
-    // Written beside the target and renamed at the end, so a failed run leaves no half file.
-    const auto partial = target.getSiblingFile ("." + target.getFileName() + ".partial-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
     std::unique_ptr<juce::AudioFormat> format;
-    if (options.format == "flac")
+    if (formatName == "flac")
         format = std::make_unique<juce::FlacAudioFormat>();
-    else if (options.format == "aiff")
+    else if (formatName == "aiff")
         format = std::make_unique<juce::AiffAudioFormat>();
     else
         format = std::make_unique<juce::WavAudioFormat>();
-    const int bits = options.bits == "16" ? 16 : (options.bits == "24" ? 24 : 32);
+    const int bitDepth = bits == "16" ? 16 : (bits == "24" ? 24 : 32);
 
-    {
-        auto stream = partial.createOutputStream();
-        if (stream == nullptr)
-            return "cannot write " + target.getFullPathName();
-        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate, 2, bits, {}, 0));
-        if (writer == nullptr)
-        {
-            stream.reset();
-            partial.deleteFile();
-            return "cannot write " + options.format + " at " + options.bits + " bits and " + juce::String (sampleRate) + " Hz";
-        }
-        stream.release(); // the writer owns it now
-        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-        {
-            writer.reset();
-            partial.deleteFile();
-            return "writing " + target.getFullPathName() + " failed";
-        }
-    }
-    if (! partial.moveFileTo (target))
-    {
-        partial.deleteFile();
-        return "cannot replace " + target.getFullPathName();
-    }
+    partial = partialFor (target);
+    partial_files::watch (partial_files::audio, partial);
+    sink = std::make_unique<FileSink> (partial);
+    if (! sink->isOpen())
+        return because ("cannot write " + target.getFullPathName(), *sink);
+    auto stream = sink->stream();
+    writer.reset (format->createWriterFor (stream.get(), sampleRate, 2, bitDepth, {}, 0));
+    if (writer == nullptr)
+        return "cannot write " + formatName + " at " + bits + " bits and " + juce::String (sampleRate) + " Hz";
+    stream.release(); // the writer owns it now
     return {};
 }
 
-juce::String saveState (MorvaneAudioProcessor& processor, const juce::File& file)
+juce::String OutputFile::write (const juce::AudioBuffer<float>& audio)
+{
+    if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()) || sink->error().isNotEmpty())
+        return because ("writing " + target.getFullPathName() + " failed", *sink);
+    return {};
+}
+
+juce::String OutputFile::finish()
+{
+    writer.reset(); // writes the header's final sizes
+    return moveIntoPlace (*sink, partial, target, partial_files::audio, target.getFullPathName());
+}
+
+StateFile::~StateFile()
+{
+    sink.reset();
+    removePartial (partial, partial_files::state);
+}
+
+juce::String StateFile::open (const juce::File& file)
+{
+    target = file;
+    if (! target.getParentDirectory().isDirectory())
+        return "cannot write the state file " + target.getFullPathName() + ": its folder does not exist";
+    partial = partialFor (target);
+    partial_files::watch (partial_files::state, partial);
+    sink = std::make_unique<FileSink> (partial);
+    if (! sink->isOpen())
+        return because ("cannot write the state file " + target.getFullPathName(), *sink);
+    return {};
+}
+
+juce::String StateFile::finish (MorvaneAudioProcessor& processor)
 {
     juce::MemoryBlock state;
     processor.getStateInformation (state);
-    const auto partial = file.getSiblingFile ("." + file.getFileName() + ".partial");
-    if (! file.getParentDirectory().isDirectory() || ! partial.replaceWithData (state.getData(), state.getSize())
-        || ! partial.moveFileTo (file))
-    {
-        partial.deleteFile();
-        return "cannot write the state file " + file.getFullPathName();
-    }
-    return {};
+    sink->stream()->write (state.getData(), state.getSize());
+    return moveIntoPlace (*sink, partial, target, partial_files::state, "the state file " + target.getFullPathName());
+}
+
+juce::AudioBuffer<float> unitImpulse()
+{
+    juce::AudioBuffer<float> impulse (2, 1);
+    impulse.setSample (0, 0, 1.0f);
+    impulse.setSample (1, 0, 1.0f);
+    return impulse;
 }
 
 juce::AudioBuffer<float> demoPhrase (double sampleRate)

@@ -2,23 +2,34 @@
 
 juce::String renderUsage()
 {
-    return "usage: morvane-render IN OUT [options]       render a file through Morvane\n"
-           "       morvane-render --demo OUT [options]   render a short synthesised phrase\n"
+    return "usage: morvane-render IN OUT [options]         render a file through Morvane\n"
+           "       morvane-render --demo OUT [options]     render a short synthesised phrase\n"
+           "       morvane-render --impulse OUT [options]  render the impulse response (wet only, 32-bit float WAV)\n"
            "       morvane-render [--list-presets] [--list-params]\n"
            "\n"
            "options (default in brackets):\n"
            "  --preset NAME|INDEX  factory preset by name or number, see --list-presets [the state's, else 0]\n"
            "  --set ID=VALUE       set a parameter in plain units, after the preset; repeatable [none]\n"
+           "  --automate ID=SECONDS:VALUE[,SECONDS:VALUE...]\n"
+           "                       move a parameter during the render, linearly between points, set once per\n"
+           "                       block; it holds its preset or --set value before the first point; repeatable [none]\n"
            "  --state FILE         start from a saved state; an unreadable or foreign file is an error [none]\n"
            "  --save-state FILE    save the settings used, for a later --state [none]\n"
-           "  --tail SECONDS|auto  silence rendered after the input so the reverb rings out [auto: the plug-in's tail]\n"
+           "  --tail SECONDS|auto  silence rendered after the input so the reverb rings out, at most 600\n"
+           "                       [auto: the plug-in's tail]\n"
            "  --block N            block size, 1 to 65536 [512]\n"
+           "  --rate HZ            sample rate of --demo and --impulse, 8000 to 384000 [48000]\n"
            "  --format wav|flac|aiff  output format; must agree with the output's name [from the name, else wav]\n"
-           "  --bits 16|24|32f     output sample format; 32f is WAV only [24]\n"
+           "  --bits 16|24|32f     output sample format; 32f is WAV only [24; 32f for --impulse]\n"
            "  --quiet              print nothing on success [off]\n"
            "  --list-presets       list the factory presets\n"
-           "  --list-params        list the parameters --set takes, with ranges, defaults and units\n"
-           "  --help               this text\n";
+           "  --list-params        list the parameters --set and --automate take, with ranges, defaults and units\n"
+           "  --help               this text\n"
+           "\n"
+           "Input: WAV (8 to 32-bit, 32 and 64-bit float), AIFF or FLAC, mono or stereo, read and written block by\n"
+           "block. A WAV or AIFF cut short is rendered as far as it goes, with a warning (a crashed recording is\n"
+           "still worth hearing); an input that holds no audio is an error. Nothing is left behind on an error or\n"
+           "an interruption.\n";
 }
 
 namespace
@@ -41,6 +52,7 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
 {
     juce::StringArray positional;
     juce::String outputText, saveStateText; // as typed: a trailing slash names a folder
+    bool bitsGiven = false;
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
@@ -62,13 +74,29 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
         }
         else if (argument == "--quiet")
             options.quiet = true;
-        else if (argument == "--demo")
+        else if (argument == "--demo" || argument == "--impulse")
         {
             if (! next (value))
-                return "--demo needs an output file";
-            options.mode = RenderOptions::Mode::demo;
+                return argument + " needs an output file";
+            options.mode = argument == "--demo" ? RenderOptions::Mode::demo : RenderOptions::Mode::impulse;
             outputText = value;
             options.output = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        }
+        else if (argument == "--automate")
+        {
+            if (! next (value) || ! value.containsChar ('='))
+                return "--automate needs ID=SECONDS:VALUE[,SECONDS:VALUE...]";
+            const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
+            if (options.automationOrder.contains (id))
+                return "--automate " + id + " is given twice: put all its points in one lane";
+            options.automation.set (id, value.fromFirstOccurrenceOf ("=", false, false).trim());
+            options.automationOrder.add (id);
+        }
+        else if (argument == "--rate")
+        {
+            if (! next (value) || ! value.containsOnly ("0123456789") || value.getIntValue() < 8000 || value.getIntValue() > 384000)
+                return "--rate takes a sample rate from 8000 to 384000";
+            options.sampleRate = value.getIntValue();
         }
         else if (argument == "--preset")
         {
@@ -97,10 +125,13 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
                 return "--tail needs SECONDS or auto";
             if (value == "auto")
                 options.tailSeconds.reset();
-            else if (value.containsOnly ("0123456789.") && value.isNotEmpty())
+            else if (value.containsOnly ("0123456789.") && value.containsAnyOf ("0123456789"))
                 options.tailSeconds = value.getDoubleValue();
             else
                 return "--tail takes a number of seconds or auto, not '" + value + "'";
+            if (options.tailSeconds.value_or (0.0) > RenderOptions::longestTailSeconds)
+                return "--tail " + value + " is too long: at most " + juce::String ((int) RenderOptions::longestTailSeconds)
+                       + " s";
         }
         else if (argument == "--block")
         {
@@ -119,6 +150,7 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
             if (! next (value) || (value != "16" && value != "24" && value != "32f"))
                 return "--bits takes 16, 24 or 32f";
             options.bits = value;
+            bitsGiven = true;
         }
         else if (argument.startsWith ("--"))
             return "unknown option " + argument;
@@ -137,7 +169,19 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
     else if (! positional.isEmpty())
         return "unexpected argument " + positional[0];
 
-    if (options.mode == RenderOptions::Mode::render || options.mode == RenderOptions::Mode::demo)
+    if (options.mode == RenderOptions::Mode::impulse)
+    {
+        // For convolution: full resolution, and a format every convolver reads.
+        const auto named = formatForExtension (options.output);
+        if ((named.isNotEmpty() && named != "wav") || (options.format.isNotEmpty() && options.format != "wav"))
+            return "an impulse response is written as 32-bit float WAV: give the output a .wav name";
+        if (bitsGiven && options.bits != "32f")
+            return "an impulse response is written as 32-bit float WAV (--bits 32f)";
+        options.bits = "32f";
+    }
+
+    if (options.mode == RenderOptions::Mode::render || options.mode == RenderOptions::Mode::demo
+        || options.mode == RenderOptions::Mode::impulse)
     {
         // The format follows the output's name unless --format says otherwise; a
         // contradiction between the two is a mistake, not a choice.

@@ -7,7 +7,7 @@
 // What the command line asked for.
 struct RenderOptions
 {
-    enum class Mode { render, demo, list, help };
+    enum class Mode { render, demo, impulse, list, help };
 
     Mode mode = Mode::render;
     bool listPresets = false, listParams = false; // with Mode::list; both may be asked for
@@ -15,8 +15,12 @@ struct RenderOptions
     juce::String preset;                  // name or index; empty keeps the state's or default
     juce::StringPairArray settings;       // parameter ID -> value text, in the order given
     juce::StringArray settingOrder;
+    juce::StringPairArray automation;     // parameter ID -> SECONDS:VALUE points, checked later
+    juce::StringArray automationOrder;
     juce::File stateFile, saveStateFile;
     std::optional<double> tailSeconds;    // empty = auto (the plug-in's reported tail)
+    static constexpr double longestTailSeconds = 600.0;
+    double sampleRate = 48000.0;          // of --demo and --impulse
     int blockSize = 512;
     juce::String format;                  // wav, flac or aiff; empty follows the output's extension
     juce::String bits = "24";

@@ -1,0 +1,112 @@
+#include "AudioFileLayout.h"
+
+#include <cmath>
+
+namespace
+{
+juce::String chunkId (juce::InputStream& in)
+{
+    char id[4] = {};
+    if (in.read (id, 4) != 4)
+        return {};
+    return juce::String (id, 4);
+}
+
+// The 80-bit IEEE extended number AIFF stores its rate in.
+double readExtended (juce::InputStream& in)
+{
+    const int exponent = ((in.readByte() & 0x7f) << 8) | (in.readByte() & 0xff);
+    const auto mantissa = (juce::uint64) in.readInt64BigEndian();
+    if (exponent == 0 && mantissa == 0)
+        return 0.0;
+    return std::ldexp ((double) mantissa, exponent - 16383 - 63);
+}
+
+void finish (AudioFileLayout& layout, juce::int64 dataBytes, juce::int64 fileSize)
+{
+    if (layout.frameBytes() <= 0)
+        return;
+    layout.declaredFrames = dataBytes / layout.frameBytes();
+    layout.presentFrames = std::max<juce::int64> (0, std::min (dataBytes, fileSize - layout.dataStart)) / layout.frameBytes();
+    layout.parsed = true;
+}
+
+void walkWav (juce::InputStream& in, AudioFileLayout& layout)
+{
+    layout.isWav = true;
+    bool haveFormat = false;
+    while (! in.isExhausted())
+    {
+        const auto id = chunkId (in);
+        const auto size = (juce::int64) (juce::uint32) in.readInt();
+        const auto start = in.getPosition();
+        if (id == "fmt ")
+        {
+            int tag = (juce::uint16) in.readShort();
+            layout.channels = (juce::uint16) in.readShort();
+            layout.sampleRate = (double) (juce::uint32) in.readInt();
+            in.skipNextBytes (6); // byte rate, block align
+            layout.bitsPerSample = (juce::uint16) in.readShort();
+            if (tag == 0xfffe && size >= 26)
+            {
+                in.skipNextBytes (8); // extension size, valid bits, channel mask
+                tag = (juce::uint16) in.readShort(); // the sub-format GUID starts with the tag
+            }
+            layout.isFloat = tag == 3;
+            haveFormat = true;
+        }
+        else if (id == "data" && haveFormat)
+        {
+            layout.dataStart = start;
+            finish (layout, size, in.getTotalLength());
+            return;
+        }
+        if (id.isEmpty() || ! in.setPosition (start + size + (size & 1)))
+            return;
+    }
+}
+
+void walkAiff (juce::InputStream& in, AudioFileLayout& layout)
+{
+    bool haveFormat = false;
+    while (! in.isExhausted())
+    {
+        const auto id = chunkId (in);
+        const auto size = (juce::int64) (juce::uint32) in.readIntBigEndian();
+        const auto start = in.getPosition();
+        if (id == "COMM")
+        {
+            layout.channels = (juce::uint16) in.readShortBigEndian();
+            in.skipNextBytes (4); // frame count: the sample chunk's size is what counts
+            layout.bitsPerSample = (juce::uint16) in.readShortBigEndian();
+            layout.sampleRate = readExtended (in);
+            haveFormat = true;
+        }
+        else if (id == "SSND" && haveFormat)
+        {
+            const auto offset = (juce::int64) (juce::uint32) in.readIntBigEndian();
+            layout.dataStart = start + 8 + offset;
+            finish (layout, size - 8 - offset, in.getTotalLength());
+            return;
+        }
+        if (id.isEmpty() || ! in.setPosition (start + size + (size & 1)))
+            return;
+    }
+}
+} // namespace
+
+AudioFileLayout inspectAudioFile (const juce::File& file)
+{
+    AudioFileLayout layout;
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return layout;
+    const auto container = chunkId (in);
+    in.readInt(); // container size: the chunks themselves are what the file holds
+    const auto kind = chunkId (in);
+    if (container == "RIFF" && kind == "WAVE")
+        walkWav (in, layout);
+    else if (container == "FORM" && (kind == "AIFF" || kind == "AIFC"))
+        walkAiff (in, layout);
+    return layout;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Where an uncompressed WAV or AIFF file keeps its samples, read from its chunks:
+// enough to tell a file cut short from a whole one, and to read sample formats
+// JUCE's readers do not take (64-bit float WAV).
+struct AudioFileLayout
+{
+    bool parsed = false; // a WAV or AIFF whose format and sample chunks were found
+    bool isWav = false;
+    bool isFloat = false;
+    int channels = 0;
+    int bitsPerSample = 0;
+    double sampleRate = 0.0;
+    juce::int64 dataStart = 0;
+    juce::int64 declaredFrames = 0; // what the header says
+    juce::int64 presentFrames = 0;  // what the file holds
+
+    int frameBytes() const noexcept { return channels * bitsPerSample / 8; }
+};
+
+AudioFileLayout inspectAudioFile (const juce::File&);
