@@ -112,6 +112,7 @@ void MorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     takeRequests();
     restartReverb();
     plate.prepare (sampleRate);
+    idle.prepare (sampleRate);
 
     const int rampSteps = (int) std::floor (gainRampSeconds * sampleRate);
     inputGainSmoothed.reset (rampSteps);
@@ -256,6 +257,16 @@ void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
     const bool silentInput = buffer.hasBeenCleared();
+    const bool digitalSilence = silentInput || IdleGate::isDigitalSilence (buffer, numSamples);
+    if (idle.isAsleep())
+    {
+        if (digitalSilence && ! restartPending && ! restoring)
+        {
+            sleepThrough (buffer);
+            return;
+        }
+        idle.wake();
+    }
 
     inputGainSmoothed.setTargetValue (mv::decibelsToGain (read (chainParameters.inputGain)));
     if (silentInput)
@@ -303,6 +314,22 @@ void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer
         restartReverb();
 
     mixDryAndWet (buffer);
+    if (idle.noteBlock (digitalSilence && IdleGate::isSilent (wetBuffer, numSamples) && IdleGate::isSilent (buffer, numSamples),
+                        numSamples))
+        plate.clearReverb();
+}
+
+// Silence in, nothing ringing: the output is exact zeros; the ramps move on as if
+// the chain had run.
+void MorvaneAudioProcessor::sleepThrough (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    inputGainSmoothed.setTargetValue (mv::decibelsToGain (read (chainParameters.inputGain)));
+    mixSmoothed.setTargetValue (read (chainParameters.mix) * 0.01f);
+    outputGainSmoothed.setTargetValue (mv::decibelsToGain (read (chainParameters.outputGain)));
+    for (auto* smoother : { &inputGainSmoothed, &mixSmoothed, &outputGainSmoothed })
+        smoother->skip (numSamples);
+    buffer.clear();
 }
 
 void MorvaneAudioProcessor::mixDryAndWet (juce::AudioBuffer<float>& buffer) noexcept

@@ -5,6 +5,7 @@
 #include "AudioThreadRequests.h"
 #include "CutEQ.h"
 #include "FocusDucker.h"
+#include "IdleGate.h"
 #include "MorvanePlateDSP.h"
 #include "PlateParams.h"
 #include "QuietMessageThread.h"
@@ -46,6 +47,8 @@ public:
 
     // The plate record as the audio thread holds it (read it between blocks only).
     const PlateParams& getPlateParams() const noexcept { return plate.params; }
+    // True while silence in and a silent reverb let the chain skip its work.
+    bool isIdle() const noexcept { return idle.isAsleep(); }
 
 private:
     // Raw parameter values the chain reads once per block, looked up once here.
@@ -97,6 +100,7 @@ private:
     void commitPlateParameters (PlateParams) noexcept;
     void fillChannelsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept;
     void mixDryAndWet (juce::AudioBuffer<float>& buffer) noexcept;
+    void sleepThrough (juce::AudioBuffer<float>& buffer) noexcept;
     void reapplySavedValues (const juce::XmlElement& state);
 
     PlateParams lastPlateParams;
@@ -118,6 +122,7 @@ private:
 
     ChainParameters chainParameters;
     mv::AudioThreadRequests requests;
+    IdleGate idle;
 
     // Gains and mix move per sample; the wet path fades out before a preset change
     // or restore clears the reverb, and in again after.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need (idempotent).
+# Installs the Debian packages the build and the tests need (idempotent); extra
+# package names given as arguments are installed too.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
     libasound2-dev libflac-dev
     xvfb xauth
     lv2-dev sordi
+    "$@"
 )
 
 missing=()

@@ -307,15 +307,16 @@ TEST_F (RenderToolTest, SystemErrorsCarryTheirReasonAndSignalsLeaveNothingBehind
     EXPECT_FALSE (out.exists());
     EXPECT_TRUE (leftNoPartialFile());
 
+    // A render long enough to be caught while writing: a minute of clicks keeps the reverb busy.
+    const auto longInput = writeInput ("long.wav", 2, 48000.0, 60.0);
     for (auto* signalName : { "TERM", "INT" })
     {
         SCOPED_TRACE (signalName);
         out.replaceWithText ("keep me");
-        // A render long enough to be caught while writing.
-        const int status = runShell ("\"$MORVANE_RENDER\" '" + input.getFullPathName() + "' '" + out.getFullPathName()
-                                     + "' --tail 600 --save-state '" + path ("s.state") + "' & pid=$!; "
+        const int status = runShell ("\"$MORVANE_RENDER\" '" + longInput.getFullPathName() + "' '" + out.getFullPathName()
+                                     + "' --tail 1 --save-state '" + path ("s.state") + "' & pid=$!; "
                                      + "while ! ls -a '" + folder.getFullPathName() + "' | grep -q partial; do sleep 0.05; done; "
-                                     + "sleep 0.3; kill -" + signalName + " $pid; wait $pid; test $? -gt 128");
+                                     + "sleep 0.2; kill -" + signalName + " $pid; wait $pid; test $? -gt 128");
         EXPECT_EQ (status, 0);
         EXPECT_EQ (out.loadFileAsString(), "keep me");
         EXPECT_FALSE (folder.getChildFile ("s.state").exists());

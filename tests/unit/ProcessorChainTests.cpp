@@ -1,3 +1,4 @@
+#include "ParameterIds.h"
 #include "PlatePresets.h"
 #include "support/ProcessorRig.h"
 #include "support/Signals.h"
@@ -309,4 +310,54 @@ TEST (Presets, HostHearsOfEachParameterThePresetSets)
     counter.indices.erase (0);
     EXPECT_EQ (counter.indices.size(), 18u);
     EXPECT_EQ (counter.calls, 19);
+}
+
+// Silence in and a silent reverb: the chain stops computing (exact zeros out),
+// never while a tail rings, and wakes on the first non-zero sample.
+TEST (ProcessorIdle, SleepsOnlyOnceTheTailHasDiedAwayAndWakesOnInput)
+{
+    ProcessorRig rig;
+    rig.set (mv::ids::decay, 1.0f);
+    rig.set (mv::ids::mix, 0.0f); // the tail rings unheard: it must still keep the chain awake
+    rig.prepare();
+    EXPECT_TRUE (rig.processor->isIdle()); // nothing can ring after preparation
+
+    juce::AudioBuffer<float> block (2, 512);
+    auto play = [&] (float value) {
+        block.clear();
+        block.setSample (0, 0, value);
+        block.setSample (1, 0, value);
+        rig.process (block);
+    };
+    play (0.5f);
+    EXPECT_FALSE (rig.processor->isIdle());
+    int blocksUntilIdle = 0;
+    for (; blocksUntilIdle < 94 * 120 && ! rig.processor->isIdle(); ++blocksUntilIdle)
+        play (0.0f);
+    // Awake while the 1 s decay rings on for seconds; asleep within two minutes.
+    EXPECT_GT (blocksUntilIdle, 94 * 4);
+    EXPECT_TRUE (rig.processor->isIdle());
+
+    // Asleep, a parameter move changes nothing; the first hit wakes it and gets the
+    // full reverb of a freshly prepared processor.
+    rig.set (mv::ids::mix, 100.0f);
+    for (int b = 0; b < 3; ++b) // the mix ramp runs its course meanwhile
+    {
+        play (0.0f);
+        EXPECT_EQ (block.getMagnitude (0, 512), 0.0f);
+    }
+    ProcessorRig fresh;
+    fresh.set (mv::ids::decay, 1.0f);
+    fresh.set (mv::ids::mix, 100.0f);
+    fresh.prepare();
+    auto energyAfterHit = [] (ProcessorRig& r) {
+        const auto out = r.render (150, [] (int b, juce::AudioBuffer<float>& buffer) {
+            if (b == 0)
+                buffer.setSample (0, 0, 0.5f), buffer.setSample (1, 0, 0.5f);
+        });
+        return testsignals::rms (out.getReadPointer (0), out.getNumSamples());
+    };
+    const double woken = energyAfterHit (rig), prepared = energyAfterHit (fresh);
+    EXPECT_FALSE (rig.processor->isIdle());
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (woken / prepared), 0.0, 0.5);
 }

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+
+// Decides when the whole chain may stop computing: only after the input has been
+// digital silence and the reverb's output below silenceLevel for longer than any
+// sound can stay hidden inside it (every delay line of the plate passes its
+// content on to the outputs well within that), so a tail is never cut short; or
+// straight after preparation, when every state is known to be empty. Any
+// non-zero input sample wakes it at once.
+//
+// A decaying tank never quite reaches exact zeros: its arithmetic settles into a
+// limit cycle near the smallest normal float (about 1e-37, some -740 dBFS), so
+// "silent" is a level far below anything a 32-bit float mix can carry to an ear.
+class IdleGate
+{
+public:
+    static constexpr double quietSecondsBeforeSleep = 2.0;
+    static constexpr float silenceLevel = 1.0e-12f; // -240 dBFS
+
+    // Every stage has just been cleared: nothing can ring.
+    void prepare (double sampleRate) noexcept
+    {
+        samplesBeforeSleep = (long long) (quietSecondsBeforeSleep * sampleRate);
+        quietSamples = samplesBeforeSleep;
+        asleep = true;
+    }
+
+    bool isAsleep() const noexcept { return asleep; }
+
+    void wake() noexcept
+    {
+        asleep = false;
+        quietSamples = 0;
+    }
+
+    // After a computed block: were the input digital silence and the outputs silent?
+    // Returns true when the chain has just fallen asleep (the caller then clears
+    // what is left in the reverb, so that it wakes from exact silence).
+    bool noteBlock (bool silent, int numSamples) noexcept
+    {
+        quietSamples = silent ? quietSamples + numSamples : 0;
+        const bool wasAsleep = asleep;
+        asleep = quietSamples >= samplesBeforeSleep;
+        return asleep && ! wasAsleep;
+    }
+
+    static bool isDigitalSilence (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+    {
+        return isBelow (buffer, numSamples, 0.0f);
+    }
+
+    static bool isSilent (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+    {
+        return isBelow (buffer, numSamples, silenceLevel);
+    }
+
+private:
+    static bool isBelow (const juce::AudioBuffer<float>& buffer, int numSamples, float level) noexcept
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+        {
+            const float* samples = buffer.getReadPointer (c);
+            for (int i = 0; i < numSamples; ++i)
+                if (! (std::abs (samples[i]) <= level))
+                    return false;
+        }
+        return true;
+    }
+
+    long long samplesBeforeSleep = 96000;
+    long long quietSamples = 0;
+    bool asleep = false;
+};
