@@ -38,6 +38,9 @@ public:
     // Clears both reverb blocks (a preset change); settings stay, and the next
     // change of `params` lands at once instead of gliding.
     void clearReverb() noexcept;
+    // For a reverb known to be silent (prepared or cleared, nothing since): the next
+    // change of `params` lands at once, with nothing to glide.
+    void landNextChange() noexcept { landNextChangeAtOnce = true; }
 
     PlateParams params;
 

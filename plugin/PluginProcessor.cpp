@@ -329,6 +329,8 @@ void MorvaneAudioProcessor::sleepThrough (juce::AudioBuffer<float>& buffer) noex
     outputGainSmoothed.setTargetValue (mv::decibelsToGain (read (chainParameters.outputGain)));
     for (auto* smoother : { &inputGainSmoothed, &mixSmoothed, &outputGainSmoothed })
         smoother->skip (numSamples);
+    // The reverb is empty while asleep: what changes meanwhile lands at once on waking.
+    plate.landNextChange();
     buffer.clear();
 }
 

@@ -138,6 +138,7 @@ TEST (ProcessorChain, VersionMovesOnlyWhenTheRecordChanges)
     ProcessorRig rig;
     juce::AudioBuffer<float> buffer (2, 64);
     buffer.clear();
+    buffer.setSample (0, 0, 0.1f); // sound keeps the chain awake
     rig.process (buffer);
     const auto version = rig.processor->getPlateParams().version;
     rig.process (buffer);
