@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FilterDesign.h"
+#include "InlineIIR.h"
 
 #include <vector>
 
@@ -17,18 +18,10 @@ public:
     void prepare (double newSampleRate, int numChannels)
     {
         sampleRate = (float) newSampleRate;
-        const auto channels = (size_t) std::max (1, numChannels);
-        if (filters.size() != channels)
-        {
-            filters = std::vector<juce::dsp::IIR::Filter<SampleType>> (channels);
-            for (auto& filter : filters)
-                filter.coefficients = mv::makeCoefficientStorage (2);
-        }
+        sections.assign ((size_t) std::max (1, numChannels), {});
         gainDb.reset ((int) std::floor (0.002 * newSampleRate));
         gainDb.setCurrentAndTargetValue (0.0f);
         designAll (0.0f);
-        for (auto& filter : filters)
-            filter.reset();
     }
 
     // air in % (0 ... 100) gives 0 ... +12 dB.
@@ -37,7 +30,7 @@ public:
     void process (juce::AudioBuffer<SampleType>& buffer) noexcept
     {
         const float g = gainDb.getNextValue();
-        const int numChannels = std::min (buffer.getNumChannels(), (int) filters.size());
+        const int numChannels = std::min (buffer.getNumChannels(), (int) sections.size());
         const int numSamples = buffer.getNumSamples();
         if (numChannels < 1 || numSamples < 1)
             return;
@@ -46,13 +39,10 @@ public:
             lastGainDb = g;
             designAll (g);
         }
+        // At 0 dB, once its state has emptied, the shelf is an exact identity.
         for (int channel = 0; channel < numChannels; ++channel)
-        {
-            auto* samples = buffer.getWritePointer (channel);
-            auto& filter = filters[(size_t) channel];
-            for (int i = 0; i < numSamples; ++i)
-                samples[i] = filter.processSample (samples[i]);
-        }
+            if (auto& section = sections[(size_t) channel]; ! section.isExactIdentity())
+                section.process (buffer.getWritePointer (channel), numSamples);
     }
 
     float getCurrentGainDb() const noexcept { return lastGainDb; }
@@ -68,13 +58,15 @@ public:
 private:
     void designAll (float decibels) noexcept
     {
-        const auto design = designFor (decibels);
-        for (auto& filter : filters)
-            mv::writeCoefficients (*filter.coefficients, design);
+        mv::writeCoefficients (*coefficients, designFor (decibels));
+        for (auto& section : sections)
+            section.setCoefficients (*coefficients);
     }
 
     float sampleRate = 44100.0f;
     float lastGainDb = 0.0f;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> gainDb;
-    std::vector<juce::dsp::IIR::Filter<SampleType>> filters;
+    std::vector<mv::SecondOrderSection> sections;
+    // Normalises each design as JUCE's filters do.
+    juce::dsp::IIR::Coefficients<float>::Ptr coefficients = mv::makeCoefficientStorage (2);
 };

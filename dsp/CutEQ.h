@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FilterDesign.h"
+#include "InlineIIR.h"
 
 #include <cmath>
 #include <vector>
@@ -16,20 +17,11 @@ public:
     void prepare (double newSampleRate, int numChannels, int /*unused*/ = 0)
     {
         sampleRate = (float) newSampleRate;
-        const auto channels = (size_t) std::max (1, numChannels);
-        if (filters.size() != channels)
-        {
-            // IIR filters cannot be copied: build the vector anew at its size.
-            filters = std::vector<juce::dsp::IIR::Filter<SampleType>> (channels);
-        }
+        sections.assign ((size_t) std::max (1, numChannels), {});
         cutoff.reset ((int) std::floor (0.002 * newSampleRate));
         cutoff.setCurrentAndTargetValue (20000.0f);
+        lastCutoff = 20000.0f;
         design (20000.0f);
-        for (auto& filter : filters)
-        {
-            filter.coefficients = coefficients;
-            filter.reset();
-        }
     }
 
     // Aims the glide at a new cut-off (limited to 20 Hz ... 20 kHz by the caller's
@@ -53,7 +45,7 @@ public:
     // so it is spent along channel 0 first; every filter shares one coefficient set.
     void processBlock (juce::AudioBuffer<SampleType>& buffer) noexcept
     {
-        const int numChannels = std::min (buffer.getNumChannels(), (int) filters.size());
+        const int numChannels = std::min (buffer.getNumChannels(), (int) sections.size());
         const int numSamples = buffer.getNumSamples();
         if (numChannels < 1 || numSamples < 1)
             return;
@@ -61,7 +53,13 @@ public:
         for (int channel = 0; channel < numChannels; ++channel)
         {
             auto* samples = buffer.getWritePointer (channel);
-            auto& filter = filters[(size_t) channel];
+            auto& section = sections[(size_t) channel];
+            section.c = designed;
+            if (! cutoff.isSmoothing() && cutoff.getTargetValue() == lastCutoff)
+            {
+                section.process (samples, numSamples);
+                continue;
+            }
             for (int i = 0; i < numSamples; ++i)
             {
                 const float f = cutoff.getNextValue();
@@ -69,8 +67,9 @@ public:
                 {
                     lastCutoff = f;
                     design (f);
+                    section.c = designed;
                 }
-                samples[i] = filter.processSample (samples[i]);
+                samples[i] = section.processSample (samples[i]);
             }
         }
     }
@@ -99,11 +98,18 @@ public:
     static constexpr float maximumCutoffRatio = 0.495f;
 
 private:
-    void design (float f) noexcept { mv::writeCoefficients (*coefficients, designFor (f)); }
+    // Normalised as JUCE's coefficient objects do, then kept as plain numbers.
+    void design (float f) noexcept
+    {
+        mv::writeCoefficients (*coefficients, designFor (f));
+        const auto* raw = coefficients->getRawCoefficients();
+        designed = { raw[0], raw[1], raw[2], raw[3], raw[4] };
+    }
 
     float sampleRate = 44100.0f;
     float lastCutoff = 20000.0f;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> cutoff;
-    std::vector<juce::dsp::IIR::Filter<SampleType>> filters;
+    std::vector<mv::SecondOrderSection> sections;
     typename juce::dsp::IIR::Coefficients<float>::Ptr coefficients;
+    std::array<float, 5> designed {};
 };

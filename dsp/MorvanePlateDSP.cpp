@@ -11,12 +11,7 @@ float tankFactorFor (float roomSize) noexcept { return 0.05f + 0.94f * roomSize;
 float earlyFactorFor (float tankFactor) noexcept { return 0.12f + 0.88f * (tankFactor - 0.05f) / 0.94f; }
 } // namespace
 
-MorvanePlateDSP::MorvanePlateDSP()
-{
-    for (auto* bank : { &inputDamp, &outputHigh, &outputLow })
-        for (auto& filter : *bank)
-            filter.coefficients = mv::makeCoefficientStorage (1);
-}
+MorvanePlateDSP::MorvanePlateDSP() = default;
 
 void MorvanePlateDSP::prepare (double newSampleRate)
 {
@@ -68,11 +63,13 @@ void MorvanePlateDSP::updateFilters()
     // their states are kept: resetting them would click.
     const auto lowPass = juce::dsp::IIR::ArrayCoefficients<float>::makeFirstOrderLowPass (sampleRate, highCut);
     const auto highPass = juce::dsp::IIR::ArrayCoefficients<float>::makeFirstOrderHighPass (sampleRate, lowCut);
+    mv::writeCoefficients (*lowPassDesign, lowPass);
+    mv::writeCoefficients (*highPassDesign, highPass);
     for (size_t channel = 0; channel < 2; ++channel)
     {
-        mv::writeCoefficients (*inputDamp[channel].coefficients, lowPass);
-        mv::writeCoefficients (*outputHigh[channel].coefficients, highPass);
-        mv::writeCoefficients (*outputLow[channel].coefficients, lowPass);
+        inputDamp[channel].setCoefficients (*lowPassDesign);
+        outputHigh[channel].setCoefficients (*highPassDesign);
+        outputLow[channel].setCoefficients (*lowPassDesign);
     }
 
     outputHighGain = mv::decibelsToGain (-3.0f * params.dampingHiMult);

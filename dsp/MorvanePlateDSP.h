@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FilterDesign.h"
+#include "InlineIIR.h"
 #include "PlateParams.h"
 #include "PlateTankPair.h"
 #include "rvb/earlyref_f.h"
@@ -56,7 +58,6 @@ public:
     float getInputDampCutoff() const noexcept { return inputDampCutoff; }
 
 private:
-    using Filter = juce::dsp::IIR::Filter<float>;
     using Smoothed = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
     void applyParams (bool immediately) noexcept;
@@ -67,9 +68,10 @@ private:
     double sampleRate = 44100.0;
     rvb::earlyref_f early;
     PlateTankPair tanks;
-    std::array<Filter, 2> inputDamp;
-    std::array<Filter, 2> outputHigh;
-    std::array<Filter, 2> outputLow;
+    std::array<mv::FirstOrderSection, 2> inputDamp, outputHigh, outputLow;
+    // Normalise the designs as JUCE's filters do.
+    juce::dsp::IIR::Coefficients<float>::Ptr lowPassDesign = mv::makeCoefficientStorage (1),
+                                              highPassDesign = mv::makeCoefficientStorage (1);
     float outputHighGain = 1.0f;
     float outputLowGain = 1.0f;
     Smoothed outputHighGainSmoothed, outputLowGainSmoothed;

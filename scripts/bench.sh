@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the processor costs, judged as on a shared machine: instructions per audio
-# second from callgrind (the slope between a 1 s and a 5 s render through
-# morvane-render, so start-up and file I/O cancel), 48 kHz stereo noise, mix 100 %,
+# second inside processBlock from callgrind (the slope between a 1 s and a 5 s
+# render through morvane-render, so preparation and start-up cancel), 48 kHz stereo noise, mix 100 %,
 # decay 2.03 s, for warmth off, warmth on and idle (digital silence in); then the
 # Google Benchmark real-time factors, which depend on the machine's load.
 # Not part of the test command.
@@ -20,9 +20,10 @@ for seconds in 1 5; do
     sox -q -n -r 48000 -c 2 -b 24 "$work/silence$seconds.wav" trim 0 "$seconds"
 done
 
-# Instructions callgrind counts for one render.
+# Instructions callgrind counts inside processBlock for one render.
 instructions() {
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$render" "$@" --tail 0 --quiet 2>&1 \
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect='*MorvaneAudioProcessor::processBlock*' \
+        "$render" "$@" --tail 0 --quiet 2>&1 \
         | sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
 }
 
