@@ -59,3 +59,36 @@ void rvb::delayline_f::reserve (long n)
     size = n;
     index = 0;
 }
+
+void rvb::delayline_f::pushAndSumTaps (const float* in, long n, const float* gains, const long* ages, long count,
+                                       float* out) noexcept
+{
+    long oldest = 0;
+    for (long i = 0; i < count; ++i)
+        oldest = std::max (oldest, ages[i]);
+    // A run of m pushes keeps every sample the run's taps read while oldest + m <= size.
+    const long run = std::max (1L, size - oldest);
+    for (long start = 0; start < n; start += run)
+    {
+        const long m = std::min (run, n - start);
+        for (long k = 0; k < m; ++k)
+            push (in[start + k]);
+        float* sums = out + start;
+        for (long i = 0; i < count; ++i)
+        {
+            // Sample k of the run reads position index + (m - 1 - k) + age, wrapped.
+            const float g = gains[i];
+            long base = index + (m - 1) + ages[i];
+            while (base >= size)
+                base -= size;
+            const long unwrapped = std::min (m, base + 1);
+            const float* p = buffer.get() + base;
+            for (long k = 0; k < unwrapped; ++k)
+                sums[k] += g * p[-k];
+            p += size;
+            for (long k = unwrapped; k < m; ++k)
+                sums[k] += g * p[-k];
+        }
+    }
+}
+

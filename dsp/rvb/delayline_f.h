@@ -38,6 +38,13 @@ public:
         buffer[index] = x;
     }
 
+    // Pushes n samples and adds to out[k] the weighted sum of taps that sample k
+    // reads right after its own push, taken in tap order: exactly what n rounds of
+    // push() and then sum += gains[i] * tap (ages[i]) give, but tap by tap over the
+    // block (a loop the compiler vectorises), in runs short enough that no push
+    // overwrites a sample an earlier one still reads.
+    void pushAndSumTaps (const float* in, long n, const float* gains, const long* ages, long count, float* out) noexcept;
+
     // The input of k samples ago (k = 0 is the sample just pushed).
     float tap (long k) const noexcept
     {

@@ -111,6 +111,8 @@ void rvb::earlyref_f::loadReflection (const float* delaysL, const float* gainsL,
         secondsR.assign (delaysR, delaysR + countR);
         glideFromL.assign ((size_t) countL, 0.0f);
         glideFromR.assign ((size_t) countR, 0.0f);
+        agesL.assign ((size_t) countL, 0);
+        agesR.assign ((size_t) countR, 0);
     }
     catch (const std::bad_alloc&)
     {
@@ -186,24 +188,51 @@ float rvb::earlyref_f::reflections (const delayline_f& line, const float* gains,
 template <bool gliding>
 void rvb::earlyref_f::processSamples (const float* inL, const float* inR, float* outL, float* outR, long n) noexcept
 {
+    // At rest the lines hear only the input, so the reflections of a whole run are
+    // summed first, tap by tap; gliding, they are read sample by sample.
+    std::array<float, reflectionRun> runL, runR;
+    for (long start = 0; start < n; start += reflectionRun)
+    {
+        const long m = std::min (reflectionRun, n - start);
+        if constexpr (! gliding)
+        {
+            for (long i = 0; i < tapCountL; ++i)
+                agesL[(size_t) i] = (long) delayL[i];
+            for (long i = 0; i < tapCountR; ++i)
+                agesR[(size_t) i] = (long) delayR[i];
+            runL.fill (0.0f);
+            runR.fill (0.0f);
+            lineL.pushAndSumTaps (inL + start, m, gainL.get(), agesL.data(), tapCountL, runL.data());
+            lineR.pushAndSumTaps (inR + start, m, gainR.get(), agesR.data(), tapCountR, runR.data());
+        }
+        processRun<gliding> (inL + start, inR + start, outL + start, outR + start, m, runL.data(), runR.data());
+    }
+}
+
+template <bool gliding>
+void rvb::earlyref_f::processRun (const float* inL, const float* inR, float* outL, float* outR, long n,
+                                  const float* summedL, const float* summedR) noexcept
+{
     for (long k = 0; k < n; ++k)
     {
         outL[k] = dryR * dryDelayL.process (inL[k]);
         outR[k] = dryR * dryDelayR.process (inR[k]);
 
-        lineL.push (inL[k]);
-        lineR.push (inR[k]);
-
-        bool moving = false;
-        float position = 1.0f;
+        float sL = 0.0f, sR = 0.0f;
         if constexpr (gliding)
         {
-            moving = sizeGlide.active();
-            if (moving)
-                position = sizeGlide.next();
+            lineL.push (inL[k]);
+            lineR.push (inR[k]);
+            const bool moving = sizeGlide.active();
+            const float position = moving ? sizeGlide.next() : 1.0f;
+            sL = reflections (lineL, gainL.get(), delayL.get(), glideFromL.data(), tapCountL, moving, position);
+            sR = reflections (lineR, gainR.get(), delayR.get(), glideFromR.data(), tapCountR, moving, position);
         }
-        float sL = reflections (lineL, gainL.get(), delayL.get(), glideFromL.data(), tapCountL, moving, position);
-        float sR = reflections (lineR, gainR.get(), delayR.get(), glideFromR.data(), tapCountR, moving, position);
+        else
+        {
+            sL = summedL[k];
+            sR = summedR[k];
+        }
 
         // The pre-delay: while a change fades, a cross-fade of the old and new taps.
         const bool fading = gliding && preDelayFade.active();
@@ -231,8 +260,9 @@ void rvb::earlyref_f::reserveRSFactor (float maxFactor)
     for (const auto* seconds : { &secondsL, &secondsR })
         for (float delay : *seconds)
             longest = std::max (longest, delay * scale);
-    lineL.reserve ((long) longest + 12);
-    lineR.reserve ((long) longest + 12);
+    // Beyond the longest reflection, room for a whole run of pushes.
+    lineL.reserve ((long) longest + 12 + reflectionRun);
+    lineR.reserve ((long) longest + 12 + reflectionRun);
 }
 
 void rvb::earlyref_f::reservePreDelay (float maxMilliseconds)

@@ -6,6 +6,7 @@
 #include "iir1_f.h"
 #include "revbase_f.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,10 @@ public:
 private:
     template <bool gliding>
     void processSamples (const float* inL, const float* inR, float* outL, float* outR, long n) noexcept;
+    template <bool gliding>
+    void processRun (const float* inL, const float* inR, float* outL, float* outR, long n, const float* summedL,
+                     const float* summedR) noexcept;
+    static constexpr long reflectionRun = 256;
     float reflections (const delayline_f& line, const float* gains, const float* delays, const float* from,
                        long count, bool moving, float position) const noexcept;
     void startPreDelayFade (long samples) noexcept;
@@ -77,6 +82,7 @@ private:
     std::unique_ptr<float[]> delayL, delayR;
     // The delays in seconds, and the ages a size glide starts from.
     std::vector<float> secondsL, secondsR, glideFromL, glideFromR;
+    std::vector<long> agesL, agesR; // whole ages of the reflections at rest
     glide_f sizeGlide, preDelayFade;
     float factorFrom = 1.0f; // the size factor the running glide left from
     long preDelayFrom = 0, preDelayPending = -1;
