@@ -2,6 +2,7 @@
 
 #include "FilterDesign.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -155,11 +156,14 @@ void MorvanePlateDSP::renderChunk (float* const* in, float* const* out, int offs
 
     const float send = earlySendSmoothed.getNextValue();
     std::array<float, chunkSize> tankInL, tankInR;
+    // Filters are copied into locals for the loops, so their state stays in registers.
+    auto dampL = inputDamp[0], dampR = inputDamp[1];
     for (int i = 0; i < n; ++i)
     {
-        tankInL[(size_t) i] = inputDamp[0].processSample (inL[i] + send * earlyL[(size_t) i]);
-        tankInR[(size_t) i] = inputDamp[1].processSample (inR[i] + send * earlyR[(size_t) i]);
+        tankInL[(size_t) i] = dampL.processSample (inL[i] + send * earlyL[(size_t) i]);
+        tankInR[(size_t) i] = dampR.processSample (inR[i] + send * earlyR[(size_t) i]);
     }
+    inputDamp = { dampL, dampR };
 
     const float rate = modRateSmoothed.getNextValue();
     const float depth = modDepthSmoothed.getNextValue();
@@ -175,21 +179,33 @@ void MorvanePlateDSP::renderChunk (float* const* in, float* const* out, int offs
 
     float* outL = out[0] + offset;
     float* outR = out[1] + offset;
-    for (int i = 0; i < n; ++i)
-    {
+    auto highL = outputHigh[0], highR = outputHigh[1], lowL = outputLow[0], lowR = outputLow[1];
+    auto mixSample = [&] (int i, float highGain, float lowGain, float earlyLevel, float lateLevel, float w) noexcept {
         const float tl = tankL[(size_t) i];
         const float tr = tankR[(size_t) i];
-        const float highGain = outputHighGainSmoothed.getNextValue();
-        const float lowGain = outputLowGainSmoothed.getNextValue();
-        const float lateL = outputHigh[0].processSample (tl) * highGain + outputLow[0].processSample (tl) * lowGain;
-        const float lateR = outputHigh[1].processSample (tr) * highGain + outputLow[1].processSample (tr) * lowGain;
-        const float earlyLevel = earlyLvlSmoothed.getNextValue();
-        const float lateLevel = lateLvlSmoothed.getNextValue();
-        const float w = widthSmoothed.getNextValue();
+        const float lateL = highL.processSample (tl) * highGain + lowL.processSample (tl) * lowGain;
+        const float lateR = highR.processSample (tr) * highGain + lowR.processSample (tr) * lowGain;
         const float mid = (lateL + lateR) * 0.5f;
         const float left = lateLevel * (mid + w * (lateL - mid)) + earlyLevel * earlyL[(size_t) i];
         const float right = lateLevel * (mid + w * (lateR - mid)) + earlyLevel * earlyR[(size_t) i];
         outL[i] = juce::jlimit (-outputLimit, outputLimit, left);
         outR[i] = juce::jlimit (-outputLimit, outputLimit, right);
+    };
+    Smoothed* levels[] = { &outputHighGainSmoothed, &outputLowGainSmoothed, &earlyLvlSmoothed, &lateLvlSmoothed, &widthSmoothed };
+    if (std::none_of (std::begin (levels), std::end (levels), [] (Smoothed* l) { return l->isSmoothing(); }))
+    {
+        const float highGain = outputHighGainSmoothed.getTargetValue(), lowGain = outputLowGainSmoothed.getTargetValue();
+        const float earlyLevel = earlyLvlSmoothed.getTargetValue(), lateLevel = lateLvlSmoothed.getTargetValue();
+        const float w = widthSmoothed.getTargetValue();
+        for (int i = 0; i < n; ++i)
+            mixSample (i, highGain, lowGain, earlyLevel, lateLevel, w);
     }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            mixSample (i, outputHighGainSmoothed.getNextValue(), outputLowGainSmoothed.getNextValue(),
+                       earlyLvlSmoothed.getNextValue(), lateLvlSmoothed.getNextValue(), widthSmoothed.getNextValue());
+    }
+    outputHigh = { highL, highR };
+    outputLow = { lowL, lowR };
 }
