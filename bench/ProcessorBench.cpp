@@ -8,7 +8,9 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 } // namespace
 
-// The whole processor on the default preset; "realtime" is audio seconds per CPU second.
+// The whole processor on the default preset; "realtime" is audio seconds per CPU
+// second. Argument 0: warmth in %; argument 1: 0 for noise in, 1 for digital
+// silence (the chain asleep).
 static void Processor48kStereo512 (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -16,6 +18,7 @@ static void Processor48kStereo512 (benchmark::State& state)
     auto* warmth = processor.apvts.getParameter ("colorWarmth");
     warmth->setValueNotifyingHost (warmth->convertTo0to1 ((float) state.range (0)));
     processor.prepareToPlay (sampleRate, blockSize);
+    const bool silence = state.range (1) != 0;
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     juce::Random random (1);
@@ -24,7 +27,7 @@ static void Processor48kStereo512 (benchmark::State& state)
         state.PauseTiming();
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (c, i, random.nextFloat() - 0.5f);
+                buffer.setSample (c, i, silence ? 0.0f : random.nextFloat() - 0.5f);
         state.ResumeTiming();
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
@@ -32,4 +35,4 @@ static void Processor48kStereo512 (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * blockSize);
     state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate, benchmark::Counter::kIsRate);
 }
-BENCHMARK (Processor48kStereo512)->Arg (0)->Arg (100);
+BENCHMARK (Processor48kStereo512)->Args ({ 0, 0 })->Args ({ 100, 0 })->Args ({ 0, 1 });
