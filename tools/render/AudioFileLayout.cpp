@@ -31,15 +31,26 @@ void finish (AudioFileLayout& layout, juce::int64 dataBytes, juce::int64 fileSiz
     layout.parsed = true;
 }
 
+// Visits each chunk (id, size, where its data starts) until `visit` returns false
+// or the chunks run out; then the stream stands after the chunk.
+template <typename Visit>
+void walkChunks (juce::InputStream& in, bool bigEndian, Visit&& visit)
+{
+    while (! in.isExhausted())
+    {
+        const auto id = chunkId (in);
+        const auto size = (juce::int64) (juce::uint32) (bigEndian ? in.readIntBigEndian() : in.readInt());
+        const auto start = in.getPosition();
+        if (id.isEmpty() || ! visit (id, size, start) || ! in.setPosition (start + size + (size & 1)))
+            return;
+    }
+}
+
 void walkWav (juce::InputStream& in, AudioFileLayout& layout)
 {
     layout.isWav = true;
     bool haveFormat = false;
-    while (! in.isExhausted())
-    {
-        const auto id = chunkId (in);
-        const auto size = (juce::int64) (juce::uint32) in.readInt();
-        const auto start = in.getPosition();
+    walkChunks (in, false, [&] (const juce::String& id, juce::int64 size, juce::int64 start) {
         if (id == "fmt ")
         {
             int tag = (juce::uint16) in.readShort();
@@ -59,21 +70,16 @@ void walkWav (juce::InputStream& in, AudioFileLayout& layout)
         {
             layout.dataStart = start;
             finish (layout, size, in.getTotalLength());
-            return;
+            return false;
         }
-        if (id.isEmpty() || ! in.setPosition (start + size + (size & 1)))
-            return;
-    }
+        return true;
+    });
 }
 
 void walkAiff (juce::InputStream& in, AudioFileLayout& layout)
 {
     bool haveFormat = false;
-    while (! in.isExhausted())
-    {
-        const auto id = chunkId (in);
-        const auto size = (juce::int64) (juce::uint32) in.readIntBigEndian();
-        const auto start = in.getPosition();
+    walkChunks (in, true, [&] (const juce::String& id, juce::int64 size, juce::int64 start) {
         if (id == "COMM")
         {
             layout.channels = (juce::uint16) in.readShortBigEndian();
@@ -87,11 +93,10 @@ void walkAiff (juce::InputStream& in, AudioFileLayout& layout)
             const auto offset = (juce::int64) (juce::uint32) in.readIntBigEndian();
             layout.dataStart = start + 8 + offset;
             finish (layout, size - 8 - offset, in.getTotalLength());
-            return;
+            return false;
         }
-        if (id.isEmpty() || ! in.setPosition (start + size + (size & 1)))
-            return;
-    }
+        return true;
+    });
 }
 } // namespace
 
