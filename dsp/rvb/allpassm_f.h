@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interpolation.h"
 #include "sanitize.h"
 
 #include <cmath>
@@ -34,7 +35,7 @@ public:
     float process (float x, float modulation) noexcept
     {
         const float position = (float) (((double) modulation + 1.0) * (double) excursionF) + nominalFraction;
-        const float whole = std::floor (position);
+        const float whole = floorOf (position);
         const long offset = (long) whole;
         const float eta = whole - position + 1.0f;
 

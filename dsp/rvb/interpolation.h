@@ -5,6 +5,16 @@
 
 namespace rvb
 {
+// std::floor without the library call it costs where SSE4.1 is not assumed (the
+// x86-64 baseline): the same value for every finite x of magnitude below 2^62.
+inline float floorOf (float x) noexcept
+{
+    const float truncated = (float) (long long) x;
+    if (truncated == x)
+        return x; // whole already (a negative zero stays one)
+    return truncated > x ? truncated - 1.0f : truncated;
+}
+
 // Four-point, third-order Hermite interpolation between x0 (t = 0) and x1 (t = 1),
 // with their outer neighbours; exactly x0 at t = 0.
 inline float hermite (float newer, float x0, float x1, float older, float t) noexcept
@@ -20,7 +30,7 @@ inline float hermite (float newer, float x0, float x1, float older, float t) noe
 template <typename Read>
 float hermiteAt (float position, long first, long last, Read&& read) noexcept
 {
-    const float whole = std::floor (position);
+    const float whole = floorOf (position);
     const long i = (long) whole;
     return hermite (read (std::max (i - 1, first)), read (i), read (std::min (i + 1, last)),
                     read (std::min (i + 2, last)), position - whole);

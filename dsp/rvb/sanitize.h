@@ -7,15 +7,18 @@ namespace rvb
 {
 // NaN, infinities and subnormals become 0; zero and normal numbers pass. Works on
 // the bit pattern so that it holds whatever the FPU's denormal mode is.
+//
+// It runs on nearly every sample of every block, so the common case is one
+// subtraction and one comparison: without the sign bit, the exponent field of a
+// normal number lies between 1 and 254, and only zeros, subnormals, infinities
+// and NaNs fall outside.
 inline float sanitize (float value) noexcept
 {
     std::uint32_t bits;
     std::memcpy (&bits, &value, sizeof bits);
-    const std::uint32_t exponent = bits & 0x7f800000u;
-    if (exponent == 0x7f800000u)
-        return 0.0f;
-    if (exponent == 0 && (bits & 0x007fffffu) != 0)
-        return 0.0f;
-    return value;
+    const std::uint32_t magnitude = bits << 1; // the sign shifted out
+    if (magnitude - 0x01000000u < 0xfe000000u)
+        return value; // normal
+    return magnitude == 0 ? value : 0.0f; // zeros keep their sign
 }
 } // namespace rvb
