@@ -19,7 +19,7 @@ public:
     long getsize() const noexcept { return size; }
     long getindex() const noexcept { return index; }
     // The longest length the line takes without reallocating.
-    long getroom() const noexcept { return capacity > 0 ? capacity - 1 : 0; }
+    long getroom() const noexcept { return room; }
 
     void mute() noexcept
     {
@@ -35,21 +35,25 @@ public:
     {
         buffer.reset();
         size = 0;
+        room = 0;
         capacity = 0;
+        mask = 0;
         index = 0;
     }
 
     // Makes room for lengths up to maxLength, keeping the length and the history.
     void reserve (long maxLength, const char* what)
     {
-        if (maxLength + 1 <= capacity)
+        if (maxLength <= room)
             return;
-        const long newCapacity = maxLength + 1;
+        const long newCapacity = capacityFor (maxLength);
         auto fresh = allocateSamples (newCapacity, what, maxLength);
-        for (long age = 1; age < capacity; ++age)
+        for (long age = 1; age <= room; ++age)
             fresh[newCapacity - age] = readBehind (age);
         buffer = std::move (fresh);
+        room = maxLength;
         capacity = newCapacity;
+        mask = newCapacity - 1;
         index = 0;
     }
 
@@ -64,17 +68,14 @@ public:
     // that has just advanced, the sample written length - 1 steps before the last one.
     float readBehind (long length) const noexcept
     {
-        long position = index - length;
-        if (position < 0)
-            position += capacity;
-        return buffer[position];
+        return buffer[(index - length) & mask];
     }
 
     // readBehind at a fractional length, by four-point Hermite interpolation; exact
     // at whole lengths. Needs 1 <= length and length + 2 within the room.
     float readBehindInterpolated (float length) const noexcept
     {
-        return hermiteAt (length, 1, capacity - 1, [this] (long k) { return readBehind (k); });
+        return hermiteAt (length, 1, room, [this] (long k) { return readBehind (k); });
     }
 
     const float* data() const noexcept { return buffer.get(); }
@@ -82,8 +83,17 @@ public:
 protected:
     void advance() noexcept
     {
-        if (++index >= capacity)
-            index = 0;
+        index = (index + 1) & mask;
+    }
+
+    // The ring is a power of two long, so that wrapping is a mask; the line sees
+    // only `room` of it.
+    static long capacityFor (long maxLength) noexcept
+    {
+        long c = 1;
+        while (c < maxLength + 1)
+            c <<= 1;
+        return c;
     }
 
     // Resizes to n samples keeping the content: the old line is played out with
@@ -94,24 +104,30 @@ protected:
     {
         if (n <= 0)
             return;
-        auto fresh = allocateSamples (n + 1, what, n);
+        const long newCapacity = capacityFor (n);
+        auto fresh = allocateSamples (newCapacity, what, n);
         const long old = (buffer != nullptr) ? size : 0;
         for (long j = 0; j < old; ++j)
         {
+            // The value of age old - j; ages beyond the new length are dropped.
             const float value = nextOld();
-            const long position = n - old + j;
-            if (position >= 0)
-                fresh[position + 1] = value;
+            const long age = old - j;
+            if (age <= n)
+                fresh[newCapacity - age] = value;
         }
         buffer = std::move (fresh);
         size = n;
-        capacity = n + 1;
+        room = n;
+        capacity = newCapacity;
+        mask = newCapacity - 1;
         index = 0;
     }
 
     std::unique_ptr<float[]> buffer;
     long size = 0;
-    long capacity = 0;
+    long room = 0;     // the longest length the line takes
+    long capacity = 0; // a power of two above room
+    long mask = 0;
     long index = 0;
 };
 } // namespace rvb
