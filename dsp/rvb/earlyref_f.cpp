@@ -213,6 +213,9 @@ template <bool gliding>
 void rvb::earlyref_f::processRun (const float* inL, const float* inR, float* outL, float* outR, long n,
                                   const float* summedL, const float* summedR) noexcept
 {
+    // The filters work on copies for the run, so that their state stays in registers.
+    auto crossL = crossAP_L, crossR = crossAP_R, diffL = diffAP_L, diffR = diffAP_R;
+    auto highL = outHP_L, highR = outHP_R, lowL = outLP_L, lowR = outLP_R;
     for (long k = 0; k < n; ++k)
     {
         outL[k] = dryR * dryDelayL.process (inL[k]);
@@ -243,14 +246,16 @@ void rvb::earlyref_f::processRun (const float* inL, const float* inR, float* out
         sL = delayed (wetDelayL, sL);
         sR = delayed (wetDelayR, sR);
 
-        const float cL = crossAP_L.process (crossDelayL.process (inR[k] + sR));
+        const float cL = crossL.process (crossDelayL.process (inR[k] + sR));
         const float vL = wet1 * sL + wet2 * cL;
-        outL[k] += outLP_L.process (outHP_L.process (diffAP_L.process (vL)));
+        outL[k] += lowL.process (highL.process (diffL.process (vL)));
 
-        const float cR = crossAP_R.process (crossDelayR.process (inL[k] + sL));
+        const float cR = crossR.process (crossDelayR.process (inL[k] + sL));
         const float vR = wet1 * sR + wet2 * cR;
-        outR[k] += outLP_R.process (outHP_R.process (diffAP_R.process (vR)));
+        outR[k] += lowR.process (highR.process (diffR.process (vR)));
     }
+    crossAP_L = crossL, crossAP_R = crossR, diffAP_L = diffL, diffAP_R = diffR;
+    outHP_L = highL, outHP_R = highR, outLP_L = lowL, outLP_R = lowR;
 }
 
 void rvb::earlyref_f::reserveRSFactor (float maxFactor)
