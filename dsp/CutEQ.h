@@ -50,12 +50,19 @@ public:
         if (numChannels < 1 || numSamples < 1)
             return;
 
+        const bool atRest = ! cutoff.isSmoothing() && cutoff.getTargetValue() == lastCutoff;
+        if (atRest && numChannels == 2)
+        {
+            sections[0].c = designed;
+            sections[0].processPair (sections[1], buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+            return;
+        }
         for (int channel = 0; channel < numChannels; ++channel)
         {
             auto* samples = buffer.getWritePointer (channel);
             auto& section = sections[(size_t) channel];
             section.c = designed;
-            if (! cutoff.isSmoothing() && cutoff.getTargetValue() == lastCutoff)
+            if (atRest)
             {
                 section.process (samples, numSamples);
                 continue;

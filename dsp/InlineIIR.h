@@ -4,6 +4,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace mv
 {
 // JUCE's IIR filter arithmetic (transposed direct form II), written out so that a
@@ -68,6 +72,39 @@ struct SecondOrderSection
     }
 
     void reset() noexcept { s0 = s1 = 0.0f; }
+
+    // Two channels through this section's coefficients at once (`other` keeps the
+    // second channel's state), one in each SSE lane: the same arithmetic per lane,
+    // so the same output to the bit as two calls of process().
+    void processPair (SecondOrderSection& other, float* first, float* second, int numSamples) noexcept
+    {
+#if defined(__SSE2__)
+        const __m128 b0 = _mm_set1_ps (c[0]), b1 = _mm_set1_ps (c[1]), b2 = _mm_set1_ps (c[2]);
+        const __m128 a1 = _mm_set1_ps (c[3]), a2 = _mm_set1_ps (c[4]);
+        __m128 z0 = _mm_setr_ps (s0, other.s0, 0.0f, 0.0f);
+        __m128 z1 = _mm_setr_ps (s1, other.s1, 0.0f, 0.0f);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const __m128 x = _mm_unpacklo_ps (_mm_load_ss (first + i), _mm_load_ss (second + i));
+            const __m128 y = _mm_add_ps (_mm_mul_ps (b0, x), z0);
+            z0 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1, x), _mm_mul_ps (a1, y)), z1);
+            z1 = _mm_sub_ps (_mm_mul_ps (b2, x), _mm_mul_ps (a2, y));
+            _mm_store_ss (first + i, y);
+            _mm_store_ss (second + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+        }
+        alignas (16) float state[4];
+        _mm_store_ps (state, z0);
+        s0 = state[0];
+        other.s0 = state[1];
+        _mm_store_ps (state, z1);
+        s1 = state[0];
+        other.s1 = state[1];
+#else
+        other.c = c;
+        process (first, numSamples);
+        other.process (second, numSamples);
+#endif
+    }
 
     // Passes its input through unchanged, to the bit: numerator equal to the
     // denominator and nothing left in the state.
