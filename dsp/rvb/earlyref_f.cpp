@@ -1,5 +1,7 @@
 #include "earlyref_f.h"
 
+#include "lane_pair.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -213,9 +215,10 @@ template <bool gliding>
 void rvb::earlyref_f::processRun (const float* inL, const float* inR, float* outL, float* outR, long n,
                                   const float* summedL, const float* summedR) noexcept
 {
-    // The filters work on copies for the run, so that their state stays in registers.
-    auto crossL = crossAP_L, crossR = crossAP_R, diffL = diffAP_L, diffR = diffAP_R;
-    auto highL = outHP_L, highR = outHP_R, lowL = outLP_L, lowR = outLP_R;
+    // Left and right pass their filters side by side, in two lanes.
+    biquad_pair cross (crossAP_L, crossAP_R), diffusion (diffAP_L, diffAP_R);
+    iir1_pair high (outHP_L, outHP_R), low (outLP_L, outLP_R);
+    const lanes_f wetDirect = lanes (wet1, wet1), wetCrossed = lanes (wet2, wet2);
     for (long k = 0; k < n; ++k)
     {
         outL[k] = dryR * dryDelayL.process (inL[k]);
@@ -246,16 +249,14 @@ void rvb::earlyref_f::processRun (const float* inL, const float* inR, float* out
         sL = delayed (wetDelayL, sL);
         sR = delayed (wetDelayR, sR);
 
-        const float cL = crossL.process (crossDelayL.process (inR[k] + sR));
-        const float vL = wet1 * sL + wet2 * cL;
-        outL[k] += lowL.process (highL.process (diffL.process (vL)));
-
-        const float cR = crossR.process (crossDelayR.process (inL[k] + sL));
-        const float vR = wet1 * sR + wet2 * cR;
-        outR[k] += lowR.process (highR.process (diffR.process (vR)));
+        // Each side hears the other's input and reflections through the cross delay.
+        const lanes_f crossed = cross.process (lanes (crossDelayL.process (inR[k] + sR), crossDelayR.process (inL[k] + sL)));
+        const lanes_f v = wetDirect * lanes (sL, sR) + wetCrossed * crossed;
+        float yL, yR;
+        unpack (low.process (high.process (diffusion.process (v))), yL, yR);
+        outL[k] += yL;
+        outR[k] += yR;
     }
-    crossAP_L = crossL, crossAP_R = crossR, diffAP_L = diffL, diffAP_R = diffR;
-    outHP_L = highL, outHP_R = highR, outLP_L = lowL, outLP_R = lowR;
 }
 
 void rvb::earlyref_f::reserveRSFactor (float maxFactor)

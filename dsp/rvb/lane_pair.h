@@ -1,0 +1,118 @@
+#pragma once
+
+#include "biquad_f.h"
+#include "iir1_f.h"
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+namespace rvb
+{
+// Left and right run through the same kind of section at once, one in each of two
+// lanes (of an SSE register where there is one): the same operations in the same
+// order per lane, so the same output to the bit as the sections' own process().
+#if defined(__SSE2__)
+using lanes_f = __m128;
+
+// GCC and Clang give __m128 element-wise +, - and * (addps, subps, mulps).
+inline lanes_f lanes (float left, float right) noexcept { return _mm_setr_ps (left, right, 0.0f, 0.0f); }
+
+inline void unpack (lanes_f value, float& left, float& right) noexcept
+{
+    alignas (16) float v[4];
+    _mm_store_ps (v, value);
+    left = v[0];
+    right = v[1];
+}
+
+// sanitize() on each lane.
+inline lanes_f sanitizeLanes (lanes_f value) noexcept
+{
+    const __m128i magnitude = _mm_slli_epi32 (_mm_castps_si128 (value), 1);
+    // Unsigned (magnitude - 2^24) < 0xfe000000, as a signed comparison.
+    const __m128i offset = _mm_xor_si128 (_mm_sub_epi32 (magnitude, _mm_set1_epi32 (0x01000000)),
+                                          _mm_set1_epi32 ((int) 0x80000000u));
+    const __m128i normal = _mm_cmplt_epi32 (offset, _mm_set1_epi32 ((int) (0xfe000000u ^ 0x80000000u)));
+    const __m128i zero = _mm_cmpeq_epi32 (magnitude, _mm_setzero_si128());
+    return _mm_and_ps (value, _mm_castsi128_ps (_mm_or_si128 (normal, zero)));
+}
+#else
+struct lanes_f
+{
+    float left, right;
+};
+
+inline lanes_f lanes (float left, float right) noexcept { return { left, right }; }
+inline lanes_f operator+ (lanes_f a, lanes_f b) noexcept { return { a.left + b.left, a.right + b.right }; }
+inline lanes_f operator- (lanes_f a, lanes_f b) noexcept { return { a.left - b.left, a.right - b.right }; }
+inline lanes_f operator* (lanes_f a, lanes_f b) noexcept { return { a.left * b.left, a.right * b.right }; }
+
+inline void unpack (lanes_f value, float& left, float& right) noexcept
+{
+    left = value.left;
+    right = value.right;
+}
+
+inline lanes_f sanitizeLanes (lanes_f value) noexcept { return { sanitize (value.left), sanitize (value.right) }; }
+#endif
+
+// A pair of biquad_f: takes their coefficients and state, gives the state back.
+class biquad_pair
+{
+public:
+    biquad_pair (biquad_f& l, biquad_f& r) noexcept
+        : left (l), right (r), a1 (lanes (l.a1, r.a1)), a2 (lanes (l.a2, r.a2)), b0 (lanes (l.b0, r.b0)),
+          b1 (lanes (l.b1, r.b1)), b2 (lanes (l.b2, r.b2)), x1 (lanes (l.x1, r.x1)), x2 (lanes (l.x2, r.x2)),
+          y1 (lanes (l.y1, r.y1)), y2 (lanes (l.y2, r.y2))
+    {
+    }
+
+    ~biquad_pair()
+    {
+        unpack (x1, left.x1, right.x1);
+        unpack (x2, left.x2, right.x2);
+        unpack (y1, left.y1, right.y1);
+        unpack (y2, left.y2, right.y2);
+    }
+
+    lanes_f process (lanes_f x) noexcept
+    {
+        const lanes_f y = sanitizeLanes ((b1 * x1 + b2 * x2 + b0 * x) - (a1 * y1 + a2 * y2));
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+private:
+    biquad_f &left, &right;
+    const lanes_f a1, a2, b0, b1, b2;
+    lanes_f x1, x2, y1, y2;
+};
+
+// A pair of iir1_f, the same way.
+class iir1_pair
+{
+public:
+    iir1_pair (iir1_f& l, iir1_f& r) noexcept
+        : left (l), right (r), a (lanes (l.a, r.a)), b1 (lanes (l.b1, r.b1)), b2 (lanes (l.b2, r.b2)), s (lanes (l.s, r.s))
+    {
+    }
+
+    ~iir1_pair() { unpack (s, left.s, right.s); }
+
+    lanes_f process (lanes_f x) noexcept
+    {
+        const lanes_f y = sanitizeLanes (b1 * x + s);
+        s = sanitizeLanes (a * y + b2 * x);
+        return y;
+    }
+
+private:
+    iir1_f &left, &right;
+    const lanes_f a, b1, b2;
+    lanes_f s;
+};
+} // namespace rvb
