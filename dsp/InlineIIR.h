@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rvb/lane_pair.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -33,6 +35,32 @@ struct FirstOrderSection
     }
 
     void reset() noexcept { s = 0.0f; }
+};
+
+// Two first-order sections (left, right) side by side in two lanes, the same
+// arithmetic per lane; takes their coefficients and state, gives the state back.
+class FirstOrderPair
+{
+public:
+    FirstOrderPair (FirstOrderSection& l, FirstOrderSection& r) noexcept
+        : left (l), right (r), b0 (rvb::lanes (l.c[0], r.c[0])), b1 (rvb::lanes (l.c[1], r.c[1])),
+          a1 (rvb::lanes (l.c[2], r.c[2])), s (rvb::lanes (l.s, r.s))
+    {
+    }
+
+    ~FirstOrderPair() { rvb::unpack (s, left.s, right.s); }
+
+    rvb::lanes_f processSample (rvb::lanes_f x) noexcept
+    {
+        const rvb::lanes_f y = (b0 * x) + s;
+        s = (b1 * x) - (a1 * y);
+        return y;
+    }
+
+private:
+    FirstOrderSection &left, &right;
+    const rvb::lanes_f b0, b1, a1;
+    rvb::lanes_f s;
 };
 
 struct SecondOrderSection

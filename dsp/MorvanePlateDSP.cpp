@@ -156,14 +156,14 @@ void MorvanePlateDSP::renderChunk (float* const* in, float* const* out, int offs
 
     const float send = earlySendSmoothed.getNextValue();
     std::array<float, chunkSize> tankInL, tankInR;
-    // Filters are copied into locals for the loops, so their state stays in registers.
-    auto dampL = inputDamp[0], dampR = inputDamp[1];
-    for (int i = 0; i < n; ++i)
+    // Left and right run their filters side by side, in two lanes.
     {
-        tankInL[(size_t) i] = dampL.processSample (inL[i] + send * earlyL[(size_t) i]);
-        tankInR[(size_t) i] = dampR.processSample (inR[i] + send * earlyR[(size_t) i]);
+        mv::FirstOrderPair damp (inputDamp[0], inputDamp[1]);
+        const auto sends = rvb::lanes (send, send);
+        for (int i = 0; i < n; ++i)
+            rvb::unpack (damp.processSample (rvb::lanes (inL[i], inR[i]) + sends * rvb::lanes (earlyL[(size_t) i], earlyR[(size_t) i])),
+                         tankInL[(size_t) i], tankInR[(size_t) i]);
     }
-    inputDamp = { dampL, dampR };
 
     const float rate = modRateSmoothed.getNextValue();
     const float depth = modDepthSmoothed.getNextValue();
@@ -179,12 +179,13 @@ void MorvanePlateDSP::renderChunk (float* const* in, float* const* out, int offs
 
     float* outL = out[0] + offset;
     float* outR = out[1] + offset;
-    auto highL = outputHigh[0], highR = outputHigh[1], lowL = outputLow[0], lowR = outputLow[1];
+    mv::FirstOrderPair high (outputHigh[0], outputHigh[1]), low (outputLow[0], outputLow[1]);
     auto mixSample = [&] (int i, float highGain, float lowGain, float earlyLevel, float lateLevel, float w) noexcept {
-        const float tl = tankL[(size_t) i];
-        const float tr = tankR[(size_t) i];
-        const float lateL = highL.processSample (tl) * highGain + lowL.processSample (tl) * lowGain;
-        const float lateR = highR.processSample (tr) * highGain + lowR.processSample (tr) * lowGain;
+        const auto tank = rvb::lanes (tankL[(size_t) i], tankR[(size_t) i]);
+        float lateL, lateR;
+        rvb::unpack (high.processSample (tank) * rvb::lanes (highGain, highGain)
+                         + low.processSample (tank) * rvb::lanes (lowGain, lowGain),
+                     lateL, lateR);
         const float mid = (lateL + lateR) * 0.5f;
         const float left = lateLevel * (mid + w * (lateL - mid)) + earlyLevel * earlyL[(size_t) i];
         const float right = lateLevel * (mid + w * (lateR - mid)) + earlyLevel * earlyR[(size_t) i];
@@ -206,6 +207,4 @@ void MorvanePlateDSP::renderChunk (float* const* in, float* const* out, int offs
             mixSample (i, outputHighGainSmoothed.getNextValue(), outputLowGainSmoothed.getNextValue(),
                        earlyLvlSmoothed.getNextValue(), lateLvlSmoothed.getNextValue(), widthSmoothed.getNextValue());
     }
-    outputHigh = { highL, highR };
-    outputLow = { lowL, lowR };
 }
