@@ -78,12 +78,7 @@ public:
 
     lanes_f process (lanes_f x) noexcept
     {
-        const lanes_f y = sanitizeLanes ((b1 * x1 + b2 * x2 + b0 * x) - (a1 * y1 + a2 * y2));
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
+        return biquadStep (x, x1, x2, y1, y2, a1, a2, b0, b1, b2, [] (lanes_f v) noexcept { return sanitizeLanes (v); });
     }
 
 private:
