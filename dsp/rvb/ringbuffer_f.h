@@ -46,7 +46,8 @@ public:
     {
         if (maxLength <= room)
             return;
-        const long newCapacity = capacityFor (maxLength);
+        // Beyond the room, slack for a run of reads after the writes (combineTapRun).
+        const long newCapacity = capacityFor (maxLength + runSlack);
         auto fresh = allocateSamples (newCapacity, what, maxLength);
         for (long age = 1; age <= room; ++age)
             fresh[newCapacity - age] = readBehind (age);
@@ -71,6 +72,35 @@ public:
         return buffer[(index - length) & mask];
     }
 
+    // For a run of m samples the line has just taken: combines into out[k] what
+    // readBehind (length) gave right after sample k of the run — assigned
+    // (sign 0), added (1) or subtracted (-1) — while no later write of the run
+    // has reached it: m <= getcapacity() - length + 1.
+    template <int sign>
+    void combineTapRun (long length, long m, float* out) const noexcept
+    {
+        const float* ring = buffer.get();
+        long position = (index - (m - 1) - length) & mask;
+        for (long k = 0; k < m;)
+        {
+            const long stretch = std::min (m - k, capacity - position);
+            for (long j = 0; j < stretch; ++j)
+            {
+                const float value = ring[position + j];
+                if constexpr (sign == 0)
+                    out[k + j] = value;
+                else if constexpr (sign > 0)
+                    out[k + j] += value;
+                else
+                    out[k + j] -= value;
+            }
+            k += stretch;
+            position = 0;
+        }
+    }
+
+    long getcapacity() const noexcept { return capacity; }
+
     // readBehind at a fractional length, by four-point Hermite interpolation; exact
     // at whole lengths. Needs 1 <= length and length + 2 within the room.
     float readBehindInterpolated (float length) const noexcept
@@ -85,6 +115,8 @@ protected:
     {
         index = (index + 1) & mask;
     }
+
+    static constexpr long runSlack = 256;
 
     // The ring is a power of two long, so that wrapping is a mask; the line sees
     // only `room` of it.

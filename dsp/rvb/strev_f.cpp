@@ -273,6 +273,57 @@ void rvb::strev_f::processreplace (float* inL, float* inR, float* outL, float* o
 template <bool gliding>
 void rvb::strev_f::processSamples (const float* inL, const float* inR, float* outL, float* outR, long n) noexcept
 {
+    // At rest the output taps are read after a run of samples, tap by tap, as long
+    // as no write of the run reaches a tap before it is read.
+    const ringbuffer_f* tapped[] = { &tankDelayL1, &tankDelayL2, &tankDelayR1, &tankDelayR2, &decayAP_L, &decayAP_R };
+    long longestRun = tapRun;
+    for (const auto* line : tapped)
+        longestRun = std::min (longestRun, line->getcapacity() - line->getsize() + 1);
+    std::array<float, tapRun> tappedL, tappedR;
+    for (long start = 0; start < n; start += longestRun)
+    {
+        const long m = std::min (longestRun, n - start);
+        recurse<gliding> (inL + start, inR + start, m, tappedL.data(), tappedR.data());
+        if constexpr (! gliding)
+            readTaps (m, tappedL.data(), tappedR.data());
+        finishRun (inL + start, inR + start, tappedL.data(), tappedR.data(), outL + start, outR + start, m);
+    }
+}
+
+void rvb::strev_f::readTaps (long m, float* yL, float* yR) const noexcept
+{
+    tankDelayR1.combineTapRun<0> (tapL[0], m, yL);
+    tankDelayR1.combineTapRun<1> (tapL[1], m, yL);
+    decayAP_R.combineTapRun<-1> (tapL[2], m, yL);
+    tankDelayR2.combineTapRun<1> (tapL[3], m, yL);
+    tankDelayL1.combineTapRun<-1> (tapL[4], m, yL);
+    decayAP_L.combineTapRun<-1> (tapL[5], m, yL);
+    tankDelayL2.combineTapRun<-1> (tapL[6], m, yL);
+
+    tankDelayL1.combineTapRun<0> (tapR[0], m, yR);
+    tankDelayL1.combineTapRun<1> (tapR[1], m, yR);
+    decayAP_L.combineTapRun<-1> (tapR[2], m, yR);
+    tankDelayL2.combineTapRun<1> (tapR[3], m, yR);
+    tankDelayR1.combineTapRun<-1> (tapR[4], m, yR);
+    decayAP_R.combineTapRun<-1> (tapR[5], m, yR);
+    tankDelayR2.combineTapRun<-1> (tapR[6], m, yR);
+}
+
+void rvb::strev_f::finishRun (const float* inL, const float* inR, const float* yL, const float* yR, float* outL,
+                              float* outR, long m) noexcept
+{
+    for (long k = 0; k < m; ++k)
+    {
+        const float wetL = wetDelayL.process (outDampLP_L.process (yL[k]));
+        const float wetR = wetDelayR.process (outDampLP_R.process (yR[k]));
+        outL[k] = sanitize (dryR * dryDelayL.process (inL[k]) + (wet1 * wetL + wet2 * wetR));
+        outR[k] = sanitize (dryR * dryDelayR.process (inR[k]) + (wet1 * wetR + wet2 * wetL));
+    }
+}
+
+template <bool gliding>
+void rvb::strev_f::recurse (const float* inL, const float* inR, long n, float* tappedL, float* tappedR) noexcept
+{
     for (long k = 0; k < n; ++k)
     {
         const float inputL = inL[k];
@@ -363,6 +414,9 @@ void rvb::strev_f::processSamples (const float* inL, const float* inR, float* ou
         const float bR = tankDampLP_R.process (pass (tankDelayR1, 10, aR));
         pass (tankDelayR2, 11, pass (decayAP_R, 7, decayNow * bR));
 
+        if constexpr (! gliding)
+            continue; // the taps are read after the run
+
         float yL = tap (tankDelayR1, tapL, tapNowL, 0);
         yL += tap (tankDelayR1, tapL, tapNowL, 1);
         yL -= tap (decayAP_R, tapL, tapNowL, 2);
@@ -379,11 +433,8 @@ void rvb::strev_f::processSamples (const float* inL, const float* inR, float* ou
         yR -= tap (decayAP_R, tapR, tapNowR, 5);
         yR -= tap (tankDelayR2, tapR, tapNowR, 6);
 
-        yL = wetDelayL.process (outDampLP_L.process (yL));
-        yR = wetDelayR.process (outDampLP_R.process (yR));
-
-        outL[k] = sanitize (dryR * dryDelayL.process (inputL) + (wet1 * yL + wet2 * yR));
-        outR[k] = sanitize (dryR * dryDelayR.process (inputR) + (wet1 * yR + wet2 * yL));
+        tappedL[k] = yL;
+        tappedR[k] = yR;
     }
 }
 

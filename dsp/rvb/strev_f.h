@@ -99,6 +99,14 @@ private:
 
     template <bool gliding>
     void processSamples (const float* inL, const float* inR, float* outL, float* outR, long n) noexcept;
+    // The recursion for a run; gliding, it also reads the taps (interpolated).
+    template <bool gliding>
+    void recurse (const float* inL, const float* inR, long n, float* tappedL, float* tappedR) noexcept;
+    void readTaps (long m, float* yL, float* yR) const noexcept;
+    // Output damping, wet and dry delays and the mix, after the recursion.
+    void finishRun (const float* inL, const float* inR, const float* yL, const float* yR, float* outL, float* outR,
+                    long m) noexcept;
+    static constexpr long tapRun = 256;
     Coefficients currentCoefficients() const noexcept;
     // Runs a coefficient setter, then ramps from the values in force before it over
     // `samples` (coefficientGlideSeconds when 0).
