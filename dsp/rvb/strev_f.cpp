@@ -292,21 +292,32 @@ void rvb::strev_f::processSamples (const float* inL, const float* inR, float* ou
 
 void rvb::strev_f::readTaps (long m, float* yL, float* yR) const noexcept
 {
-    tankDelayR1.combineTapRun<0> (tapL[0], m, yL);
-    tankDelayR1.combineTapRun<1> (tapL[1], m, yL);
-    decayAP_R.combineTapRun<-1> (tapL[2], m, yL);
-    tankDelayR2.combineTapRun<1> (tapL[3], m, yL);
-    tankDelayL1.combineTapRun<-1> (tapL[4], m, yL);
-    decayAP_L.combineTapRun<-1> (tapL[5], m, yL);
-    tankDelayL2.combineTapRun<-1> (tapL[6], m, yL);
-
-    tankDelayL1.combineTapRun<0> (tapR[0], m, yR);
-    tankDelayL1.combineTapRun<1> (tapR[1], m, yR);
-    decayAP_L.combineTapRun<-1> (tapR[2], m, yR);
-    tankDelayL2.combineTapRun<1> (tapR[3], m, yR);
-    tankDelayR1.combineTapRun<-1> (tapR[4], m, yR);
-    decayAP_R.combineTapRun<-1> (tapR[5], m, yR);
-    tankDelayR2.combineTapRun<-1> (tapR[6], m, yR);
+    // Each side's taps in the order they are summed, with their signs (the first
+    // one starts the sum).
+    struct Tap
+    {
+        const ringbuffer_f* line;
+        int sign;
+    };
+    using Pattern = std::array<Tap, numTaps>;
+    const Pattern left { { { &tankDelayR1, 0 }, { &tankDelayR1, 1 }, { &decayAP_R, -1 }, { &tankDelayR2, 1 },
+                           { &tankDelayL1, -1 }, { &decayAP_L, -1 }, { &tankDelayL2, -1 } } };
+    const Pattern right { { { &tankDelayL1, 0 }, { &tankDelayL1, 1 }, { &decayAP_L, -1 }, { &tankDelayL2, 1 },
+                            { &tankDelayR1, -1 }, { &decayAP_R, -1 }, { &tankDelayR2, -1 } } };
+    auto combine = [m] (const Pattern& pattern, const std::array<long, numTaps>& lengths, float* y) noexcept {
+        for (size_t i = 0; i < (size_t) numTaps; ++i)
+        {
+            const auto& [line, sign] = pattern[i];
+            if (sign == 0)
+                line->combineTapRun<0> (lengths[i], m, y);
+            else if (sign > 0)
+                line->combineTapRun<1> (lengths[i], m, y);
+            else
+                line->combineTapRun<-1> (lengths[i], m, y);
+        }
+    };
+    combine (left, tapL, yL);
+    combine (right, tapR, yR);
 }
 
 void rvb::strev_f::finishRun (const float* inL, const float* inR, const float* yL, const float* yR, float* outL,
