@@ -1,14 +1,11 @@
 #include "PlateTankPair.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
 float lengthRatio (float a, float b) noexcept { return a > b ? a / b : b / a; }
 
-// 0 -> 1 with no kink at either end.
-float raisedCosine (float t) noexcept { return 0.5f - 0.5f * std::cos (3.14159265f * t); }
 } // namespace
 
 void PlateTankPair::prepare (float newSampleRate, float maxFactor)
@@ -28,7 +25,7 @@ void PlateTankPair::mute() noexcept
         tank.mute();
     retired = Retired::idle;
     handOverPending = false;
-    crossfadeLeft = 0;
+    inputCrossfade.stop();
 }
 
 void PlateTankPair::setSize (float factor, bool immediately) noexcept
@@ -87,14 +84,14 @@ void PlateTankPair::handOver (float factor) noexcept
     glideOrigin = factor;
     handOverPending = false;
 
-    crossfadeTotal = crossfadeLeft = std::max (1L, (long) (inputCrossfadeSeconds * sampleRate));
+    inputCrossfade.start ((long) (inputCrossfadeSeconds * sampleRate));
     ringLeft = (long) (ringOutDecays * spare().getDecayTime() * sampleRate);
     retired = Retired::ringing;
 }
 
 void PlateTankPair::release() noexcept
 {
-    releaseTotal = releaseLeft = std::max (1L, (long) (releaseSeconds * sampleRate));
+    releaseFade.start ((long) (releaseSeconds * sampleRate));
     retired = Retired::releasing;
 }
 
@@ -117,9 +114,7 @@ void PlateTankPair::processHandOver (float* inL, float* inR, float* outL, float*
     // so that neither sees a sound cut off or started mid-wave.
     for (int i = 0; i < n; ++i)
     {
-        float share = 1.0f;
-        if (crossfadeLeft > 0)
-            share = raisedCosine (1.0f - (float) --crossfadeLeft / (float) crossfadeTotal);
+        const float share = inputCrossfade.next();
         playingInL[(size_t) i] = share * inL[i];
         playingInR[(size_t) i] = share * inR[i];
         retiredInL[(size_t) i] = inL[i] - playingInL[(size_t) i];
@@ -130,19 +125,14 @@ void PlateTankPair::processHandOver (float* inL, float* inR, float* outL, float*
 
     for (int i = 0; i < n; ++i)
     {
-        float gain = 1.0f;
-        if (retired == Retired::releasing)
-        {
-            gain = raisedCosine ((float) releaseLeft / (float) releaseTotal);
-            releaseLeft = std::max (0L, releaseLeft - 1);
-        }
+        const float gain = retired == Retired::releasing ? 1.0f - releaseFade.next() : 1.0f;
         outL[i] += gain * retiredOutL[(size_t) i];
         outR[i] += gain * retiredOutR[(size_t) i];
     }
 
     if (retired == Retired::ringing && (ringLeft -= n) <= 0)
         release();
-    if (retired == Retired::releasing && releaseLeft == 0)
+    if (retired == Retired::releasing && ! releaseFade.active())
     {
         retired = Retired::idle;
         if (handOverPending)

@@ -59,8 +59,8 @@ private:
     // The size the playing tank's content was last at rest at (or started from).
     float glideOrigin = 1.0f;
     bool handOverPending = false;
-    long crossfadeTotal = 1, crossfadeLeft = 0;
+    // Both on the S-curve of a glide: no kink at either end.
+    rvb::glide_f inputCrossfade, releaseFade;
     long ringLeft = 0;
-    long releaseTotal = 1, releaseLeft = 0;
     std::array<float, maxBlock> playingInL {}, playingInR {}, retiredInL {}, retiredInR {}, retiredOutL {}, retiredOutR {};
 };
