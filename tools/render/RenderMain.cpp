@@ -20,13 +20,13 @@ juce::String renderDemo (MorvaneAudioProcessor& processor, const RenderOptions& 
                          const std::vector<AutomationLane>& lanes, juce::int64 tailFrames, render::OutputFile& output)
 {
     auto source = render::bufferSource (render::demoPhrase (options.sampleRate), options.sampleRate);
-    juce::AudioBuffer<float> whole (2, 0);
+    juce::AudioBuffer<float> whole (2, (int) (source->length() + tailFrames));
+    int at = 0;
     auto error = render::process (processor, *source, tailFrames, options.blockSize, lanes,
                                   [&] (const juce::AudioBuffer<float>& block) {
-                                      const int at = whole.getNumSamples();
-                                      whole.setSize (2, at + block.getNumSamples(), true, false, true);
                                       for (int c = 0; c < 2; ++c)
                                           whole.copyFrom (c, at, block, c, 0, block.getNumSamples());
+                                      at += block.getNumSamples();
                                       return juce::String();
                                   },
                                   false);
