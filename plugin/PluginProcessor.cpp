@@ -254,6 +254,7 @@ void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer
         aimCutFilters();
     }
 
+    aimGainRamps();
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
     const bool silentInput = buffer.hasBeenCleared();
@@ -268,7 +269,6 @@ void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer
         idle.wake();
     }
 
-    inputGainSmoothed.setTargetValue (mv::decibelsToGain (read (chainParameters.inputGain)));
     if (silentInput)
         inputGainSmoothed.skip (numSamples);
     else
@@ -319,14 +319,19 @@ void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer
         plate.clearReverb();
 }
 
+// The gains and the mix ramp towards the panel's values, read once per block.
+void MorvaneAudioProcessor::aimGainRamps() noexcept
+{
+    inputGainSmoothed.setTargetValue (mv::decibelsToGain (read (chainParameters.inputGain)));
+    mixSmoothed.setTargetValue (read (chainParameters.mix) * 0.01f);
+    outputGainSmoothed.setTargetValue (mv::decibelsToGain (read (chainParameters.outputGain)));
+}
+
 // Silence in, nothing ringing: the output is exact zeros; the ramps move on as if
 // the chain had run.
 void MorvaneAudioProcessor::sleepThrough (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int numSamples = buffer.getNumSamples();
-    inputGainSmoothed.setTargetValue (mv::decibelsToGain (read (chainParameters.inputGain)));
-    mixSmoothed.setTargetValue (read (chainParameters.mix) * 0.01f);
-    outputGainSmoothed.setTargetValue (mv::decibelsToGain (read (chainParameters.outputGain)));
     for (auto* smoother : { &inputGainSmoothed, &mixSmoothed, &outputGainSmoothed })
         smoother->skip (numSamples);
     // The reverb is empty while asleep: what changes meanwhile lands at once on waking.
@@ -338,9 +343,6 @@ void MorvaneAudioProcessor::mixDryAndWet (juce::AudioBuffer<float>& buffer) noex
 {
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
-    mixSmoothed.setTargetValue (read (chainParameters.mix) * 0.01f);
-    outputGainSmoothed.setTargetValue (mv::decibelsToGain (read (chainParameters.outputGain)));
-
     if (! mixSmoothed.isSmoothing() && ! outputGainSmoothed.isSmoothing())
     {
         const float wetShare = mixSmoothed.getTargetValue();

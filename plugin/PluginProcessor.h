@@ -101,6 +101,7 @@ private:
     void fillChannelsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept;
     void mixDryAndWet (juce::AudioBuffer<float>& buffer) noexcept;
     void sleepThrough (juce::AudioBuffer<float>& buffer) noexcept;
+    void aimGainRamps() noexcept;
     void reapplySavedValues (const juce::XmlElement& state);
 
     PlateParams lastPlateParams;
