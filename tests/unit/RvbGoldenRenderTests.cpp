@@ -55,14 +55,15 @@ std::vector<float> goldenInput (long n, double sampleRate, unsigned phase)
 
 // Sets both blocks as the plate engine applies a preset row, then renders the
 // early reflections and feeds their sum with the input into the tank.
-std::uint64_t renderPreset (int presetIndex, float sampleRate, long n)
+// A negative roomSize keeps the preset's; the blocks run `chunk` samples at a time.
+std::uint64_t renderPreset (int presetIndex, float sampleRate, long n, float roomSize, long chunkSize)
 {
     const auto& row = mv::PlatePresets[(size_t) presetIndex];
     rvb::earlyref_f early;
     rvb::strev_f tank;
     early.setSampleRate (sampleRate);
     tank.setSampleRate (sampleRate);
-    const float r = 0.05f + 0.94f * row.roomSize;
+    const float r = 0.05f + 0.94f * (roomSize < 0.0f ? row.roomSize : roomSize);
     early.setRSFactor (0.12f + 0.88f * (r - 0.05f) / 0.94f);
     tank.setRSFactor (r);
     early.setPreDelay (row.preDelay);
@@ -77,11 +78,12 @@ std::uint64_t renderPreset (int presetIndex, float sampleRate, long n)
 
     const auto inL = goldenInput (n, sampleRate, 0);
     const auto inR = goldenInput (n, sampleRate, 1);
-    std::vector<float> eL (256), eR (256), tL (256), tR (256), mixL (256), mixR (256);
+    const auto size = (size_t) chunkSize;
+    std::vector<float> eL (size), eR (size), tL (size), tR (size), mixL (size), mixR (size);
     BitHash hash;
-    for (long o = 0; o < n; o += 256)
+    for (long o = 0; o < n; o += chunkSize)
     {
-        const long chunk = std::min (256L, n - o);
+        const long chunk = std::min (chunkSize, n - o);
         early.processreplace (const_cast<float*> (inL.data() + o), const_cast<float*> (inR.data() + o), eL.data(),
                               eR.data(), chunk);
         for (long i = 0; i < chunk; ++i)
@@ -104,6 +106,8 @@ struct GoldenCase
     int preset;
     float sampleRate;
     std::uint64_t hash;
+    float roomSize = -1.0f;
+    long chunk = 256;
 };
 
 const GoldenCase goldenCases[] = {
@@ -112,6 +116,10 @@ const GoldenCase goldenCases[] = {
     { 13, 44100.0f, 0x91248d8bdfec0976ull },
     { 20, 48000.0f, 0x671bc62751a2ab8aull },
     { 26, 96000.0f, 0x3a808033d5542a9aull },
+    // The smallest room, whose lines are shorter than a block, and odd block sizes.
+    { 4, 44100.0f, 0x801af58cae1e90bbull, 0.0f, 1000 },
+    { 17, 48000.0f, 0x1f62a7f92842b1a8ull, 0.0f, 61 },
+    { 11, 48000.0f, 0xb8a32cc00d5078faull, 1.0f, 4096 },
 };
 } // namespace
 
@@ -120,7 +128,7 @@ TEST (RvbGoldenRender, PresetsAtFixedSettingsAreBitIdentical)
     for (const auto& c : goldenCases)
     {
         SCOPED_TRACE (testing::Message() << "preset " << c.preset << " at " << c.sampleRate << " Hz");
-        EXPECT_EQ (renderPreset (c.preset, c.sampleRate, (long) (1.5 * c.sampleRate)), c.hash)
-            << "got 0x" << std::hex << renderPreset (c.preset, c.sampleRate, (long) (1.5 * c.sampleRate));
+        const auto hash = renderPreset (c.preset, c.sampleRate, (long) (1.5 * c.sampleRate), c.roomSize, c.chunk);
+        EXPECT_EQ (hash, c.hash) << "got 0x" << std::hex << hash;
     }
 }
