@@ -21,6 +21,35 @@ public:
     // process with a fractional length inside the room (a length glide).
     float process (float x, float length) noexcept { return step (x, readBehindInterpolated (length)); }
 
+    // process over a run, in place, in pieces no longer than the line (so that
+    // each piece reads only what was stored before it) and than maxRun.
+    void processRun (float* data, long m) noexcept
+    {
+        if (size < 1)
+        {
+            for (long k = 0; k < m; ++k)
+                data[k] = process (data[k]);
+            return;
+        }
+        alignas (16) float stored[maxRun];
+        const float g = feedback;
+        for (long start = 0; start < m;)
+        {
+            const long piece = std::min ({ m - start, size, maxRun });
+            float* x = data + start;
+            peekRun (piece, stored);
+            for (long k = 0; k < piece; ++k)
+            {
+                const float o = stored[k];
+                const float w = x[k] + g * o;
+                x[k] = sanitizeFlat (o - g * w);
+                stored[k] = w;
+            }
+            pushRun (stored, piece);
+            start += piece;
+        }
+    }
+
 private:
     float step (float x, float o) noexcept
     {

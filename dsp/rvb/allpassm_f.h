@@ -32,6 +32,16 @@ public:
     long getsize() const noexcept { return size; }
     long getexcursion() const noexcept { return excursion; }
 
+    // process over a run, in place, with each sample's modulation and feedback.
+    void processRun (float* data, const float* modulation, const float* feedbacks, long m) noexcept
+    {
+        for (long k = 0; k < m; ++k)
+        {
+            feedbackNow = feedbacks[k];
+            data[k] = process (data[k], modulation[k]);
+        }
+    }
+
     float process (float x, float modulation) noexcept
     {
         const float position = (float) (((double) modulation + 1.0) * (double) excursionF) + nominalFraction;

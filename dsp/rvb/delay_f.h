@@ -20,6 +20,24 @@ public:
         return y;
     }
 
+    // process over a run (x and y apart), in pieces no longer than the line.
+    void processRun (const float* x, float* y, long m) noexcept
+    {
+        if (buffer == nullptr || size < 1)
+        {
+            for (long k = 0; k < m; ++k)
+                y[k] = process (x[k]);
+            return;
+        }
+        for (long start = 0; start < m;)
+        {
+            const long piece = std::min (m - start, size);
+            peekRun (piece, y + start);
+            pushRun (x + start, piece);
+            start += piece;
+        }
+    }
+
     // process with a fractional length inside the room (a length glide).
     float process (float x, float length) noexcept
     {

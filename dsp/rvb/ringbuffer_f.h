@@ -79,24 +79,38 @@ public:
     template <int sign>
     void combineTapRun (long length, long m, float* out) const noexcept
     {
-        const float* ring = buffer.get();
-        long position = (index - (m - 1) - length) & mask;
-        for (long k = 0; k < m;)
-        {
-            const long stretch = std::min (m - k, capacity - position);
+        forEachStretch (index - (m - 1) - length, m, [out] (const float* ring, long k, long stretch) noexcept {
             for (long j = 0; j < stretch; ++j)
             {
-                const float value = ring[position + j];
                 if constexpr (sign == 0)
-                    out[k + j] = value;
+                    out[k + j] = ring[j];
                 else if constexpr (sign > 0)
-                    out[k + j] += value;
+                    out[k + j] += ring[j];
                 else
-                    out[k + j] -= value;
+                    out[k + j] -= ring[j];
             }
-            k += stretch;
-            position = 0;
-        }
+        });
+    }
+
+    // Runs of samples, for lines whose length is at least the run: then what the
+    // line gives during the run was all stored before it, so it can be read first
+    // and the run's input stored after.
+    static constexpr long maxRun = 256;
+    // What current() will give at each of the next m steps, read before they are
+    // taken (m <= getsize()).
+    void peekRun (long m, float* out) const noexcept
+    {
+        forEachStretch (index - size, m, [out] (const float* ring, long k, long stretch) noexcept {
+            std::copy (ring, ring + stretch, out + k);
+        });
+    }
+    // Stores m samples as m steps would.
+    void pushRun (const float* x, long m) noexcept
+    {
+        forEachStretch (index, m, [x] (float* ring, long k, long stretch) noexcept {
+            std::copy (x + k, x + k + stretch, ring);
+        });
+        index = (index + m) & mask;
     }
 
     long getcapacity() const noexcept { return capacity; }
@@ -116,7 +130,22 @@ protected:
         index = (index + 1) & mask;
     }
 
-    static constexpr long runSlack = 256;
+    static constexpr long runSlack = maxRun;
+
+    // Calls visit (ring + position, k, stretch) for the contiguous stretches of
+    // the m ring positions from `start` on (wrapped), k counting from 0.
+    template <typename Visit>
+    void forEachStretch (long start, long m, Visit&& visit) const noexcept
+    {
+        long position = start & mask;
+        for (long k = 0; k < m;)
+        {
+            const long stretch = std::min (m - k, capacity - position);
+            visit (buffer.get() + position, k, stretch);
+            k += stretch;
+            position = 0;
+        }
+    }
 
     // The ring is a power of two long, so that wrapping is a mask; the line sees
     // only `room` of it.

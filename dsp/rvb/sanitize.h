@@ -21,4 +21,16 @@ inline float sanitize (float value) noexcept
         return value; // normal
     return magnitude == 0 ? value : 0.0f; // zeros keep their sign
 }
+
+// The same without a branch, for loops the compiler runs four samples at a time.
+inline float sanitizeFlat (float value) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    const std::uint32_t magnitude = bits << 1;
+    const bool keep = (magnitude - 0x01000000u < 0xfe000000u) | (magnitude == 0);
+    bits &= 0u - (std::uint32_t) keep;
+    std::memcpy (&value, &bits, sizeof bits);
+    return value;
+}
 } // namespace rvb

@@ -245,6 +245,23 @@ void rvb::strev_f::generateNoise() noexcept
     }
 }
 
+void rvb::strev_f::noiseRun (float* out, long m) noexcept
+{
+    for (long k = 0; k < m;)
+    {
+        if (noiseCounter == 0)
+        {
+            generateNoise();
+            noiseCounter = noiseLength;
+        }
+        const long stretch = std::min (m - k, noiseCounter);
+        const float* from = noiseTable.left + (noiseLength - noiseCounter);
+        std::copy (from, from + stretch, out + k);
+        noiseCounter -= stretch;
+        k += stretch;
+    }
+}
+
 float rvb::strev_f::nextNoise() noexcept
 {
     long c = noiseCounter;
@@ -276,16 +293,23 @@ void rvb::strev_f::processSamples (const float* inL, const float* inR, float* ou
     // At rest the output taps are read after a run of samples, tap by tap, as long
     // as no write of the run reaches a tap before it is read.
     const ringbuffer_f* tapped[] = { &tankDelayL1, &tankDelayL2, &tankDelayR1, &tankDelayR2, &decayAP_L, &decayAP_R };
-    long longestRun = tapRun;
+    long longestRun = std::min (tapRun, std::min (tankDelayL2.getsize(), tankDelayR2.getsize()));
     for (const auto* line : tapped)
         longestRun = std::min (longestRun, line->getcapacity() - line->getsize() + 1);
+    longestRun = std::max (longestRun, 1L);
     std::array<float, tapRun> tappedL, tappedR;
     for (long start = 0; start < n; start += longestRun)
     {
         const long m = std::min (longestRun, n - start);
-        recurse<gliding> (inL + start, inR + start, m, tappedL.data(), tappedR.data());
-        if constexpr (! gliding)
+        if constexpr (gliding)
+        {
+            recurseGliding (inL + start, inR + start, m, tappedL.data(), tappedR.data());
+        }
+        else
+        {
+            recurse (inL + start, inR + start, m);
             readTaps (m, tappedL.data(), tappedR.data());
+        }
         finishRun (inL + start, inR + start, tappedL.data(), tappedR.data(), outL + start, outR + start, m);
     }
 }
@@ -332,73 +356,111 @@ void rvb::strev_f::finishRun (const float* inL, const float* inR, const float* y
     }
 }
 
-template <bool gliding>
-void rvb::strev_f::recurse (const float* inL, const float* inR, long n, float* tappedL, float* tappedR) noexcept
+void rvb::strev_f::recurse (const float* inL, const float* inR, long m) noexcept
+{
+    using Run = std::array<float, tapRun>;
+    Run d, noise, modL, modR, feedbackL, feedbackR, aL, aR, b;
+
+    for (long k = 0; k < m; ++k)
+        d[k] = (inL[k] + inR[k]) * 0.5f;
+    dcCut.processRun (d.data(), m);
+    for (long k = 0; k < m; ++k)
+        d[k] = sanitizeFlat (d[k]);
+    inDampLP.processRun (d.data(), m);
+    for (auto* ap : { &inputAP1, &inputAP2, &inputAP3, &inputAP4 })
+        ap->processRun (d.data(), m);
+
+    // The modulation depends on the oscillators and the noise only.
+    noiseRun (noise.data(), m);
+    lfoL.processRun (modL.data(), m);
+    lfoR.processRun (modR.data(), m);
+    const float feedbackAtRestL = modAP_L.getfeedback(), feedbackAtRestR = modAP_R.getfeedback();
+    for (long k = 0; k < m; ++k)
+    {
+        modL[k] = wander * (modL[k] + modNoise * noise[k]);
+        modR[k] = wander * (modR[k] - modNoise * noise[k]);
+        feedbackL[k] = feedbackAtRestL + feedbackNoise * noise[k];
+        feedbackR[k] = feedbackAtRestR - feedbackNoise * noise[k];
+    }
+    modLP_L.processRun (modL.data(), m);
+    modLP_R.processRun (modR.data(), m);
+
+    // Each branch is fed what the other one stored at least a run ago.
+    tankDelayR2.peekRun (m, aL.data());
+    tankDelayL2.peekRun (m, aR.data());
+    for (long k = 0; k < m; ++k)
+    {
+        aL[k] = decay * aL[k] + d[k];
+        aR[k] = decay * aR[k] + d[k];
+    }
+
+    auto branch = [&] (allpassm_f& modAP, const Run& mod, const Run& feedback, Run& a, delay_f& delay1,
+                       iir1_f& damp, allpass_f& decayAP, delay_f& delay2) noexcept {
+        modAP.processRun (a.data(), mod.data(), feedback.data(), m);
+        delay1.processRun (a.data(), b.data(), m);
+        damp.processRun (b.data(), m);
+        for (long k = 0; k < m; ++k)
+            b[k] = decay * b[k];
+        decayAP.processRun (b.data(), m);
+        delay2.pushRun (b.data(), m);
+    };
+    branch (modAP_L, modL, feedbackL, aL, tankDelayL1, tankDampLP_L, decayAP_L, tankDelayL2);
+    branch (modAP_R, modR, feedbackR, aR, tankDelayR1, tankDampLP_R, decayAP_R, tankDelayR2);
+}
+
+void rvb::strev_f::recurseGliding (const float* inL, const float* inR, long n, float* tappedL, float* tappedR) noexcept
 {
     for (long k = 0; k < n; ++k)
     {
         const float inputL = inL[k];
         const float inputR = inR[k];
 
-        // While gliding, lines are read at fractional lengths and the coefficients
-        // move a little every sample; at rest this is the plain integer path.
+        // While the size glides, lines are read at fractional lengths; the
+        // coefficients may move a little every sample.
         float decayNow = decay;
-        [[maybe_unused]] bool moving = false;
+        const bool moving = sizeGlide.active();
         std::array<float, numLines> length {};
         std::array<float, numTaps> tapNowL {}, tapNowR {};
-        if constexpr (gliding)
+        if (moving)
         {
-            moving = sizeGlide.active();
-            if (moving)
+            const float u = sizeGlide.next();
+            for (size_t i = 0; i < (size_t) numLines; ++i)
+                length[i] = glide_f::mix (lineFrom[i], (float) lineTo[i], u);
+            for (size_t i = 0; i < (size_t) numTaps; ++i)
             {
-                const float u = sizeGlide.next();
-                for (size_t i = 0; i < (size_t) numLines; ++i)
-                    length[i] = glide_f::mix (lineFrom[i], (float) lineTo[i], u);
-                for (size_t i = 0; i < (size_t) numTaps; ++i)
-                {
-                    tapNowL[i] = glide_f::mix (tapFromL[i], (float) tapL[i], u);
-                    tapNowR[i] = glide_f::mix (tapFromR[i], (float) tapR[i], u);
-                }
-                modAP_L.setnominal ((long) length[4], length[4] - std::floor (length[4]));
-                modAP_R.setnominal ((long) length[5], length[5] - std::floor (length[5]));
+                tapNowL[i] = glide_f::mix (tapFromL[i], (float) tapL[i], u);
+                tapNowR[i] = glide_f::mix (tapFromR[i], (float) tapR[i], u);
             }
-            if (coefficientGlide.active())
-            {
-                const float u = coefficientGlide.next();
-                const auto& from = coefficientsFrom;
-                decayNow = glide_f::mix (from.decay, decay, u);
-                const float in1 = glide_f::mix (from.inputDiffusion1, inputDiffusion1, u);
-                const float in2 = glide_f::mix (from.inputDiffusion2, inputDiffusion2, u);
-                const float dd1 = glide_f::mix (from.decayDiffusion1, decayDiffusion1, u);
-                const float dd2 = glide_f::mix (from.decayDiffusion2, decayDiffusion2, u);
-                inputAP1.setfeedback (-in1);
-                inputAP2.setfeedback (-in1);
-                inputAP3.setfeedback (-in2);
-                inputAP4.setfeedback (-in2);
-                decayAP_L.setfeedback (-dd1);
-                decayAP_R.setfeedback (-dd1);
-                modAP_L.setfeedback (dd2);
-                modAP_R.setfeedback (dd2);
-            }
+            modAP_L.setnominal ((long) length[4], length[4] - std::floor (length[4]));
+            modAP_R.setnominal ((long) length[5], length[5] - std::floor (length[5]));
+        }
+        if (coefficientGlide.active())
+        {
+            const float u = coefficientGlide.next();
+            const auto& from = coefficientsFrom;
+            decayNow = glide_f::mix (from.decay, decay, u);
+            const float in1 = glide_f::mix (from.inputDiffusion1, inputDiffusion1, u);
+            const float in2 = glide_f::mix (from.inputDiffusion2, inputDiffusion2, u);
+            const float dd1 = glide_f::mix (from.decayDiffusion1, decayDiffusion1, u);
+            const float dd2 = glide_f::mix (from.decayDiffusion2, decayDiffusion2, u);
+            inputAP1.setfeedback (-in1);
+            inputAP2.setfeedback (-in1);
+            inputAP3.setfeedback (-in2);
+            inputAP4.setfeedback (-in2);
+            decayAP_L.setfeedback (-dd1);
+            decayAP_R.setfeedback (-dd1);
+            modAP_L.setfeedback (dd2);
+            modAP_R.setfeedback (dd2);
         }
         auto pass = [&] (auto& line, size_t i, float x) noexcept {
-            if constexpr (gliding)
-                if (moving)
-                    return line.process (x, length[i]);
-            return line.process (x);
+            return moving ? line.process (x, length[i]) : line.process (x);
         };
         auto behind = [&] (const ringbuffer_f& line, size_t i) noexcept {
-            if constexpr (gliding)
-                if (moving)
-                    return line.readBehindInterpolated (length[i]);
-            return line.current();
+            return moving ? line.readBehindInterpolated (length[i]) : line.current();
         };
         auto tap = [&] (const ringbuffer_f& line, const std::array<long, numTaps>& taps,
                         const std::array<float, numTaps>& tapsNow, size_t i) noexcept {
-            if constexpr (gliding)
-                if (moving)
-                    return line.readBehindInterpolated (tapsNow[i]);
-            return line.readBehind (taps[i]);
+            return moving ? line.readBehindInterpolated (tapsNow[i]) : line.readBehind (taps[i]);
         };
 
         float d = sanitize (dcCut.process ((inputL + inputR) * 0.5f));
@@ -425,8 +487,6 @@ void rvb::strev_f::recurse (const float* inL, const float* inR, long n, float* t
         const float bR = tankDampLP_R.process (pass (tankDelayR1, 10, aR));
         pass (tankDelayR2, 11, pass (decayAP_R, 7, decayNow * bR));
 
-        if constexpr (! gliding)
-            continue; // the taps are read after the run
 
         float yL = tap (tankDelayR1, tapL, tapNowL, 0);
         yL += tap (tankDelayR1, tapL, tapNowL, 1);

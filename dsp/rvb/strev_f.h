@@ -99,9 +99,12 @@ private:
 
     template <bool gliding>
     void processSamples (const float* inL, const float* inR, float* outL, float* outR, long n) noexcept;
-    // The recursion for a run; gliding, it also reads the taps (interpolated).
-    template <bool gliding>
-    void recurse (const float* inL, const float* inR, long n, float* tappedL, float* tappedR) noexcept;
+    // The recursion sample by sample while gliding; it also reads the taps (interpolated).
+    void recurseGliding (const float* inL, const float* inR, long n, float* tappedL, float* tappedR) noexcept;
+    // The recursion at rest, stage by stage over a run no longer than the
+    // cross-feeding lines, so that every stage's input is known before it runs.
+    void recurse (const float* inL, const float* inR, long m) noexcept;
+    void noiseRun (float* out, long m) noexcept;
     void readTaps (long m, float* yL, float* yR) const noexcept;
     // Output damping, wet and dry delays and the mix, after the recursion.
     void finishRun (const float* inL, const float* inR, const float* yL, const float* yR, float* outL, float* outR,
