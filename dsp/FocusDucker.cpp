@@ -1,5 +1,7 @@
 #include "FocusDucker.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -48,30 +50,54 @@ void FocusDucker::process (const juce::AudioBuffer<float>& dry, juce::AudioBuffe
     const float* const* key = dry.getArrayOfReadPointers();
     float* const* out = wet.getArrayOfWritePointers();
 
-    for (int n = 0; n < numSamples; ++n)
+    // Each detector runs over a stretch with its state in registers; then the gain.
+    constexpr int stretch = 256;
+    std::array<float, stretch> level;
+    for (int start = 0; start < numSamples; start += stretch)
     {
-        float level = 0.0f;
+        const int m = std::min (stretch, numSamples - start);
+        std::fill (level.begin(), level.begin() + m, 0.0f);
         for (int c = 0; c < numChannels; ++c)
-        {
-            auto& detector = detectors[(size_t) c];
-            // A non-finite key sample would stay in the envelope for good.
-            const float raw = key[c][n];
-            const float x = std::isfinite (raw) ? std::abs (raw) : 0.0f;
-            const float a = x > detector.envelope ? detector.attack : detector.release;
-            detector.envelope = a * detector.envelope + (1.0f - a) * x;
-            level = std::max (level, detector.envelope);
-        }
+            detectors[(size_t) c].follow (key[c] + start, level.data(), m);
+        duck (level.data(), out, start, m, numChannels);
+    }
+}
 
+void FocusDucker::Detector::follow (const float* key, float* level, int m) noexcept
+{
+    float e = envelope;
+    for (int n = 0; n < m; ++n)
+    {
+        // A non-finite key sample would stay in the envelope for good.
+        const float raw = key[n];
+        const float x = std::isfinite (raw) ? std::abs (raw) : 0.0f;
+        const float a = x > e ? attack : release;
+        e = a * e + (1.0f - a) * x;
+        level[n] = std::max (level[n], e);
+    }
+    envelope = e;
+}
+
+void FocusDucker::duck (const float* level, float* const* out, int start, int m, int numChannels) noexcept
+{
+    constexpr float keep = 0.995f, follow = 0.004999995f;
+    // At rest below the threshold the gain stays exactly 1: nothing to do.
+    static_assert (keep * 1.0f + follow * 1.0f == 1.0f);
+    if (gain == 1.0f && std::none_of (level, level + m, [this] (float l) { return l > thresholdGain; }))
+        return;
+
+    for (int n = 0; n < m; ++n)
+    {
         float target = 1.0f;
-        if (level > thresholdGain)
+        if (level[n] > thresholdGain)
         {
-            const float levelDb = level > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (level)) : -100.0f;
+            const float levelDb = level[n] > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (level[n])) : -100.0f;
             const float reduction = reductionDb (levelDb - thresholdDb, ratio);
             target = reduction < 100.0f ? std::pow (10.0f, -reduction / 20.0f) : 0.0f;
         }
 
-        gain = 0.995f * gain + 0.004999995f * target;
+        gain = keep * gain + follow * target;
         for (int c = 0; c < numChannels; ++c)
-            out[c][n] *= gain;
+            out[c][start + n] *= gain;
     }
 }

@@ -29,7 +29,14 @@ private:
         float attack = 0.0f;
         float release = 0.0f;
         float envelope = 0.0f;
+
+        // Follows m key samples; raises level[n] to the envelope where it is higher.
+        void follow (const float* key, float* level, int m) noexcept;
     };
+
+    // Turns m samples of every channel of `out` from `start` on down by the gain
+    // that follows the detected level.
+    void duck (const float* level, float* const* out, int start, int m, int numChannels) noexcept;
 
     std::vector<Detector> detectors;
     float sampleRate = 44100.0f;
