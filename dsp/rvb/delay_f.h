@@ -23,7 +23,12 @@ public:
     // process over a run (x and y apart), in pieces no longer than the line.
     void processRun (const float* x, float* y, long m) noexcept
     {
-        if (buffer == nullptr || size < 1)
+        if (buffer == nullptr)
+        {
+            std::copy (x, x + m, y);
+            return;
+        }
+        if (size < 1)
         {
             for (long k = 0; k < m; ++k)
                 y[k] = process (x[k]);

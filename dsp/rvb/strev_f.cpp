@@ -344,15 +344,20 @@ void rvb::strev_f::readTaps (long m, float* yL, float* yR) const noexcept
     combine (right, tapR, yR);
 }
 
-void rvb::strev_f::finishRun (const float* inL, const float* inR, const float* yL, const float* yR, float* outL,
-                              float* outR, long m) noexcept
+void rvb::strev_f::finishRun (const float* inL, const float* inR, float* yL, float* yR, float* outL, float* outR,
+                              long m) noexcept
 {
+    outDampLP_L.processRun (yL, m);
+    outDampLP_R.processRun (yR, m);
+    std::array<float, tapRun> wetL, wetR, dryL, dryRight;
+    wetDelayL.processRun (yL, wetL.data(), m);
+    wetDelayR.processRun (yR, wetR.data(), m);
+    dryDelayL.processRun (inL, dryL.data(), m);
+    dryDelayR.processRun (inR, dryRight.data(), m);
     for (long k = 0; k < m; ++k)
     {
-        const float wetL = wetDelayL.process (outDampLP_L.process (yL[k]));
-        const float wetR = wetDelayR.process (outDampLP_R.process (yR[k]));
-        outL[k] = sanitize (dryR * dryDelayL.process (inL[k]) + (wet1 * wetL + wet2 * wetR));
-        outR[k] = sanitize (dryR * dryDelayR.process (inR[k]) + (wet1 * wetR + wet2 * wetL));
+        outL[k] = sanitizeFlat (dryR * dryL[k] + (wet1 * wetL[k] + wet2 * wetR[k]));
+        outR[k] = sanitizeFlat (dryR * dryRight[k] + (wet1 * wetR[k] + wet2 * wetL[k]));
     }
 }
 

@@ -107,7 +107,7 @@ private:
     void noiseRun (float* out, long m) noexcept;
     void readTaps (long m, float* yL, float* yR) const noexcept;
     // Output damping, wet and dry delays and the mix, after the recursion.
-    void finishRun (const float* inL, const float* inR, const float* yL, const float* yR, float* outL, float* outR,
+    void finishRun (const float* inL, const float* inR, float* yL, float* yR, float* outL, float* outR,
                     long m) noexcept;
     static constexpr long tapRun = 256;
     Coefficients currentCoefficients() const noexcept;
