@@ -30,8 +30,8 @@ public:
         }
         if (size < 1)
         {
-            for (long k = 0; k < m; ++k)
-                y[k] = process (x[k]);
+            pushRun (x, m);
+            std::copy (x, x + m, y);
             return;
         }
         for (long start = 0; start < m;)

@@ -4,6 +4,7 @@
 #include "primes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 rvb::delayline_f::~delayline_f() = default;
@@ -60,6 +61,30 @@ void rvb::delayline_f::reserve (long n)
     index = 0;
 }
 
+namespace
+{
+// sums[k] += g[j] * p[j][-k] for k in [from, to), the taps j in order, the sum
+// kept in a register across the group.
+template <int group>
+void addTaps (float* sums, long from, long to, const float* const* p, const float* g) noexcept
+{
+    const float* q[group];
+    float gain[group];
+    for (int j = 0; j < group; ++j)
+    {
+        q[j] = p[j];
+        gain[j] = g[j];
+    }
+    for (long k = from; k < to; ++k)
+    {
+        float s = sums[k];
+        for (int j = 0; j < group; ++j)
+            s += gain[j] * q[j][-k];
+        sums[k] = s;
+    }
+}
+} // namespace
+
 void rvb::delayline_f::pushAndSumTaps (const float* in, long n, const float* gains, const long* ages, long count,
                                        float* out) noexcept
 {
@@ -68,27 +93,51 @@ void rvb::delayline_f::pushAndSumTaps (const float* in, long n, const float* gai
         oldest = std::max (oldest, ages[i]);
     // A run of m pushes keeps every sample the run's taps read while oldest + m <= size.
     const long run = std::max (1L, size - oldest);
+    constexpr int group = 4;
     for (long start = 0; start < n; start += run)
     {
         const long m = std::min (run, n - start);
         for (long k = 0; k < m; ++k)
             push (in[start + k]);
         float* sums = out + start;
-        for (long i = 0; i < count; ++i)
+        // Taps in groups of four, over stretches where none of them wraps.
+        for (long first = 0; first < count; first += group)
         {
-            // Sample k of the run reads position index + (m - 1 - k) + age, wrapped.
-            const float g = gains[i];
-            long base = index + (m - 1) + ages[i];
-            while (base >= size)
-                base -= size;
-            const long unwrapped = std::min (m, base + 1);
-            const float* p = buffer.get() + base;
-            for (long k = 0; k < unwrapped; ++k)
-                sums[k] += g * p[-k];
-            p += size;
-            for (long k = unwrapped; k < m; ++k)
-                sums[k] += g * p[-k];
+            const int taps = (int) std::min ((long) group, count - first);
+            const float* base[group];
+            long unwrapped[group];
+            std::array<long, group + 2> cuts {};
+            for (int j = 0; j < taps; ++j)
+            {
+                // Sample k of the run reads position index + (m - 1 - k) + age, wrapped.
+                long position = index + (m - 1) + ages[first + j];
+                while (position >= size)
+                    position -= size;
+                base[j] = buffer.get() + position;
+                unwrapped[j] = std::min (m, position + 1);
+                cuts[(size_t) j + 1] = unwrapped[j];
+            }
+            cuts[(size_t) taps + 1] = m;
+            for (int j = 2; j <= taps; ++j) // at most four: an insertion sort
+                for (int i = j; i > 1 && cuts[(size_t) i - 1] > cuts[(size_t) i]; --i)
+                    std::swap (cuts[(size_t) i - 1], cuts[(size_t) i]);
+            for (int c = 0; c <= taps; ++c)
+            {
+                const long from = cuts[(size_t) c], to = cuts[(size_t) c + 1];
+                if (from >= to)
+                    continue;
+                const float* p[group];
+                for (int j = 0; j < taps; ++j)
+                    p[j] = from < unwrapped[j] ? base[j] : base[j] + size;
+                const float* g = gains + first;
+                switch (taps)
+                {
+                    case 4: addTaps<4> (sums, from, to, p, g); break;
+                    case 3: addTaps<3> (sums, from, to, p, g); break;
+                    case 2: addTaps<2> (sums, from, to, p, g); break;
+                    default: addTaps<1> (sums, from, to, p, g); break;
+                }
+            }
         }
     }
 }
-

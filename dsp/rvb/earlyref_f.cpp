@@ -213,12 +213,43 @@ void rvb::earlyref_f::processSamples (const float* inL, const float* inR, float*
 
 template <bool gliding>
 void rvb::earlyref_f::processRun (const float* inL, const float* inR, float* outL, float* outR, long n,
-                                  const float* summedL, const float* summedR) noexcept
+                                  float* summedL, float* summedR) noexcept
 {
     // Left and right pass their filters side by side, in two lanes.
     biquad_pair cross (crossAP_L, crossAP_R), diffusion (diffAP_L, diffAP_R);
     iir1_pair high (outHP_L, outHP_R), low (outLP_L, outLP_R);
     const lanes_f wetDirect = lanes (wet1, wet1), wetCrossed = lanes (wet2, wet2);
+    // Each side hears the other's input and reflections through the cross delay.
+    auto wet = [&] (lanes_f crossed, lanes_f reflected) noexcept {
+        const lanes_f v = wetDirect * reflected + wetCrossed * cross.process (crossed);
+        return low.process (high.process (diffusion.process (v)));
+    };
+
+    if constexpr (! gliding)
+    {
+        // At rest every delay runs over the whole run first.
+        std::array<float, reflectionRun> sL, sR, crossL, crossR;
+        dryDelayL.processRun (inL, outL, n);
+        dryDelayR.processRun (inR, outR, n);
+        wetDelayL.processRun (summedL, sL.data(), n);
+        wetDelayR.processRun (summedR, sR.data(), n);
+        for (long k = 0; k < n; ++k)
+        {
+            outL[k] = dryR * outL[k];
+            outR[k] = dryR * outR[k];
+            summedL[k] = inR[k] + sR[k];
+            summedR[k] = inL[k] + sL[k];
+        }
+        crossDelayL.processRun (summedL, crossL.data(), n);
+        crossDelayR.processRun (summedR, crossR.data(), n);
+        for (long k = 0; k < n; ++k)
+        {
+            const lanes_f y = wet (lanesAt (crossL.data(), crossR.data(), k), lanesAt (sL.data(), sR.data(), k));
+            storeLanes (lanesAt (outL, outR, k) + y, outL, outR, k);
+        }
+        return;
+    }
+
     for (long k = 0; k < n; ++k)
     {
         outL[k] = dryR * dryDelayL.process (inL[k]);
@@ -249,11 +280,8 @@ void rvb::earlyref_f::processRun (const float* inL, const float* inR, float* out
         sL = delayed (wetDelayL, sL);
         sR = delayed (wetDelayR, sR);
 
-        // Each side hears the other's input and reflections through the cross delay.
-        const lanes_f crossed = cross.process (lanes (crossDelayL.process (inR[k] + sR), crossDelayR.process (inL[k] + sL)));
-        const lanes_f v = wetDirect * lanes (sL, sR) + wetCrossed * crossed;
         float yL, yR;
-        unpack (low.process (high.process (diffusion.process (v))), yL, yR);
+        unpack (wet (lanes (crossDelayL.process (inR[k] + sR), crossDelayR.process (inL[k] + sL)), lanes (sL, sR)), yL, yR);
         outL[k] += yL;
         outR[k] += yR;
     }

@@ -57,8 +57,9 @@ private:
     template <bool gliding>
     void processSamples (const float* inL, const float* inR, float* outL, float* outR, long n) noexcept;
     template <bool gliding>
-    void processRun (const float* inL, const float* inR, float* outL, float* outR, long n, const float* summedL,
-                     const float* summedR) noexcept;
+    // At rest the reflections come summed (the arrays are then reused).
+    void processRun (const float* inL, const float* inR, float* outL, float* outR, long n, float* summedL,
+                     float* summedR) noexcept;
     static constexpr long reflectionRun = 256;
     float reflections (const delayline_f& line, const float* gains, const float* delays, const float* from,
                        long count, bool moving, float position) const noexcept;

@@ -26,6 +26,18 @@ inline void unpack (lanes_f value, float& left, float& right) noexcept
     right = v[1];
 }
 
+// left[k] and right[k] as a pair, and back.
+inline lanes_f lanesAt (const float* left, const float* right, long k) noexcept
+{
+    return _mm_unpacklo_ps (_mm_load_ss (left + k), _mm_load_ss (right + k));
+}
+
+inline void storeLanes (lanes_f value, float* left, float* right, long k) noexcept
+{
+    _mm_store_ss (left + k, value);
+    _mm_store_ss (right + k, _mm_shuffle_ps (value, value, _MM_SHUFFLE (1, 1, 1, 1)));
+}
+
 // sanitize() on each lane.
 inline lanes_f sanitizeLanes (lanes_f value) noexcept
 {
@@ -55,6 +67,14 @@ inline void unpack (lanes_f value, float& left, float& right) noexcept
 }
 
 inline lanes_f sanitizeLanes (lanes_f value) noexcept { return { sanitize (value.left), sanitize (value.right) }; }
+
+inline lanes_f lanesAt (const float* left, const float* right, long k) noexcept { return { left[k], right[k] }; }
+
+inline void storeLanes (lanes_f value, float* left, float* right, long k) noexcept
+{
+    left[k] = value.left;
+    right[k] = value.right;
+}
 #endif
 
 // A pair of biquad_f: takes their coefficients and state, gives the state back.
