@@ -3,7 +3,10 @@
 #include "interpolation.h"
 #include "sanitize.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace rvb
@@ -32,42 +35,78 @@ public:
     long getsize() const noexcept { return size; }
     long getexcursion() const noexcept { return excursion; }
 
-    // process over a run, in place, with each sample's modulation and feedback.
+    // process over a run, in place, with each sample's modulation and feedback
+    // (feedbackNow is left at the last one).
     void processRun (float* data, const float* modulation, const float* feedbacks, long m) noexcept
     {
-        for (long k = 0; k < m; ++k)
-        {
-            feedbackNow = feedbacks[k];
-            data[k] = process (data[k], modulation[k]);
-        }
+        constexpr long stretch = 256;
+        for (long start = 0; start < m; start += stretch)
+            processStretch (data + start, modulation + start, feedbacks + start, std::min (stretch, m - start));
+        feedbackNow = feedbacks[m - 1];
     }
 
     float process (float x, float modulation) noexcept
     {
-        const float position = (float) (((double) modulation + 1.0) * (double) excursionF) + nominalFraction;
-        const float whole = floorOf (position);
-        const long offset = (long) whole;
-        const float eta = whole - position + 1.0f;
-
-        // Distances behind the write position, wrapped within the line's size.
-        long d = size - 2 * excursion + offset;
-        while (d > size)
-            d -= size;
-        while (d < 1)
-            d += size;
-        const long d1 = d + 1 > size ? 1 : d + 1;
-
-        const float g = sanitize (eta * (readBehind (d) - lastOut) + readBehind (d1));
-        lastOut = g;
-
-        const float w = g * feedbackNow + x;
-        buffer[writeIndex] = w;
-        if (++writeIndex >= capacity)
-            writeIndex = 0;
-        return g - w * feedbackNow;
+        const float feedbackForIt = feedbackNow;
+        processStretch (&x, &modulation, &feedbackForIt, 1);
+        return x;
     }
 
 private:
+    void processStretch (float* data, const float* modulation, const float* feedbacks, long m) noexcept
+    {
+        // Where the modulation puts the read head does not depend on the signal:
+        // first every sample's whole distance and fraction, then the recursion.
+        float eta[256];
+        int offset[256];
+        const double excursionD = (double) excursionF;
+        for (long k = 0; k < m; ++k)
+        {
+            const float position = (float) (((double) modulation[k] + 1.0) * excursionD) + nominalFraction;
+            // floorOf for the small positions a modulation gives, in integers so
+            // that the loop runs four samples at a time: truncation went up only
+            // for a negative position between whole numbers.
+            const int truncated = (int) position;
+            const float up = (float) truncated - position;
+            std::int32_t upBits;
+            std::memcpy (&upBits, &up, sizeof upBits);
+            const int whole = truncated - (upBits > 0 ? 1 : 0);
+            offset[k] = whole;
+            eta[k] = (float) whole - position + 1.0f;
+        }
+
+        float* const ring = buffer.get();
+        const long n = size, ringLength = capacity, nearest = size - 2 * excursion;
+        long at = writeIndex;
+        float last = lastOut;
+        auto read = [&] (long distance) noexcept {
+            const long position = at - distance;
+            return ring[position < 0 ? position + ringLength : position];
+        };
+        for (long k = 0; k < m; ++k)
+        {
+            // Distances behind the write position, wrapped within the line's size.
+            long d = nearest + offset[k];
+            while (d > n)
+                d -= n;
+            while (d < 1)
+                d += n;
+            const long d1 = d + 1 > n ? 1 : d + 1;
+
+            const float g = sanitize (eta[k] * (read (d) - last) + read (d1));
+            last = g;
+
+            const float feedback = feedbacks[k];
+            const float w = g * feedback + data[k];
+            ring[at] = w;
+            if (++at >= ringLength)
+                at = 0;
+            data[k] = g - w * feedback;
+        }
+        writeIndex = at;
+        lastOut = last;
+    }
+
     float readBehind (long distance) const noexcept
     {
         long position = writeIndex - distance;
