@@ -125,6 +125,13 @@ public:
         return y;
     }
 
+    // process over a run of left and right, in place.
+    void processRun (float* l, float* r, long m) noexcept
+    {
+        for (long k = 0; k < m; ++k)
+            storeLanes (process (lanesAt (l, r, k)), l, r, k);
+    }
+
 private:
     iir1_f &left, &right;
     const lanes_f a, b1, b2;

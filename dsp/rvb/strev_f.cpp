@@ -1,5 +1,7 @@
 #include "strev_f.h"
 
+#include "lane_pair.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -347,8 +349,7 @@ void rvb::strev_f::readTaps (long m, float* yL, float* yR) const noexcept
 void rvb::strev_f::finishRun (const float* inL, const float* inR, float* yL, float* yR, float* outL, float* outR,
                               long m) noexcept
 {
-    outDampLP_L.processRun (yL, m);
-    outDampLP_R.processRun (yR, m);
+    iir1_pair (outDampLP_L, outDampLP_R).processRun (yL, yR, m);
     std::array<float, tapRun> wetL, wetR, dryL, dryRight;
     wetDelayL.processRun (yL, wetL.data(), m);
     wetDelayR.processRun (yR, wetR.data(), m);
@@ -364,7 +365,7 @@ void rvb::strev_f::finishRun (const float* inL, const float* inR, float* yL, flo
 void rvb::strev_f::recurse (const float* inL, const float* inR, long m) noexcept
 {
     using Run = std::array<float, tapRun>;
-    Run d, noise, modL, modR, feedbackL, feedbackR, aL, aR, b;
+    Run d, noise, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR;
 
     for (long k = 0; k < m; ++k)
         d[k] = (inL[k] + inR[k]) * 0.5f;
@@ -387,8 +388,7 @@ void rvb::strev_f::recurse (const float* inL, const float* inR, long m) noexcept
         feedbackL[k] = feedbackAtRestL + feedbackNoise * noise[k];
         feedbackR[k] = feedbackAtRestR - feedbackNoise * noise[k];
     }
-    modLP_L.processRun (modL.data(), m);
-    modLP_R.processRun (modR.data(), m);
+    iir1_pair (modLP_L, modLP_R).processRun (modL.data(), modR.data(), m);
 
     // Each branch is fed what the other one stored at least a run ago.
     tankDelayR2.peekRun (m, aL.data());
@@ -399,18 +399,21 @@ void rvb::strev_f::recurse (const float* inL, const float* inR, long m) noexcept
         aR[k] = decay * aR[k] + d[k];
     }
 
-    auto branch = [&] (allpassm_f& modAP, const Run& mod, const Run& feedback, Run& a, delay_f& delay1,
-                       iir1_f& damp, allpass_f& decayAP, delay_f& delay2) noexcept {
-        modAP.processRun (a.data(), mod.data(), feedback.data(), m);
-        delay1.processRun (a.data(), b.data(), m);
-        damp.processRun (b.data(), m);
-        for (long k = 0; k < m; ++k)
-            b[k] = decay * b[k];
-        decayAP.processRun (b.data(), m);
-        delay2.pushRun (b.data(), m);
-    };
-    branch (modAP_L, modL, feedbackL, aL, tankDelayL1, tankDampLP_L, decayAP_L, tankDelayL2);
-    branch (modAP_R, modR, feedbackR, aR, tankDelayR1, tankDampLP_R, decayAP_R, tankDelayR2);
+    // Within the run the branches are independent: stage by stage, both at once.
+    modAP_L.processRun (aL.data(), modL.data(), feedbackL.data(), m);
+    modAP_R.processRun (aR.data(), modR.data(), feedbackR.data(), m);
+    tankDelayL1.processRun (aL.data(), bL.data(), m);
+    tankDelayR1.processRun (aR.data(), bR.data(), m);
+    iir1_pair (tankDampLP_L, tankDampLP_R).processRun (bL.data(), bR.data(), m);
+    for (long k = 0; k < m; ++k)
+    {
+        bL[k] = decay * bL[k];
+        bR[k] = decay * bR[k];
+    }
+    decayAP_L.processRun (bL.data(), m);
+    decayAP_R.processRun (bR.data(), m);
+    tankDelayL2.pushRun (bL.data(), m);
+    tankDelayR2.pushRun (bR.data(), m);
 }
 
 void rvb::strev_f::recurseGliding (const float* inL, const float* inR, long n, float* tappedL, float* tappedR) noexcept
