@@ -99,7 +99,7 @@ struct SecondOrderSection
         const auto b0 = both (c[0]), b1 = both (c[1]), b2 = both (c[2]), a1 = both (c[3]), a2 = both (c[4]);
         auto z0 = rvb::lanes (s0, other.s0), z1 = rvb::lanes (s1, other.s1);
         for (int i = 0; i < numSamples; ++i)
-            rvb::unpack (secondOrderStep (rvb::lanes (first[i], second[i]), z0, z1, b0, b1, b2, a1, a2), first[i], second[i]);
+            rvb::storeLanes (secondOrderStep (rvb::lanesAt (first, second, i), z0, z1, b0, b1, b2, a1, a2), first, second, i);
         rvb::unpack (z0, s0, other.s0);
         rvb::unpack (z1, s1, other.s1);
     }

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <memory>
 
 namespace rvb
@@ -63,14 +61,7 @@ private:
         for (long k = 0; k < m; ++k)
         {
             const float position = (float) (((double) modulation[k] + 1.0) * excursionD) + nominalFraction;
-            // floorOf for the small positions a modulation gives, in integers so
-            // that the loop runs four samples at a time: truncation went up only
-            // for a negative position between whole numbers.
-            const int truncated = (int) position;
-            const float up = (float) truncated - position;
-            std::int32_t upBits;
-            std::memcpy (&upBits, &up, sizeof upBits);
-            const int whole = truncated - (upBits > 0 ? 1 : 0);
+            const int whole = floorToInt (position);
             offset[k] = whole;
             eta[k] = (float) whole - position + 1.0f;
         }

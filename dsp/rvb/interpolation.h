@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace rvb
 {
@@ -13,6 +15,18 @@ inline float floorOf (float x) noexcept
     if (truncated == x)
         return x; // whole already (a negative zero stays one)
     return truncated > x ? truncated - 1.0f : truncated;
+}
+
+// floorOf as an int, for |x| < 2^31, in integer operations only, so that a loop
+// of it runs four samples at a time: truncation went up only for a negative x
+// between whole numbers, where (float) truncated - x is positive.
+inline int floorToInt (float x) noexcept
+{
+    const int truncated = (int) x;
+    const float up = (float) truncated - x;
+    std::int32_t upBits;
+    std::memcpy (&upBits, &up, sizeof upBits);
+    return truncated - (upBits > 0 ? 1 : 0);
 }
 
 // Four-point, third-order Hermite interpolation between x0 (t = 0) and x1 (t = 1),

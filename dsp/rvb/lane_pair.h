@@ -20,10 +20,8 @@ inline lanes_f lanes (float left, float right) noexcept { return _mm_setr_ps (le
 
 inline void unpack (lanes_f value, float& left, float& right) noexcept
 {
-    alignas (16) float v[4];
-    _mm_store_ps (v, value);
-    left = v[0];
-    right = v[1];
+    left = _mm_cvtss_f32 (value);
+    right = _mm_cvtss_f32 (_mm_shuffle_ps (value, value, _MM_SHUFFLE (1, 1, 1, 1)));
 }
 
 // left[k] and right[k] as a pair, and back.
@@ -41,11 +39,12 @@ inline void storeLanes (lanes_f value, float* left, float* right, long k) noexce
 // sanitize() on each lane.
 inline lanes_f sanitizeLanes (lanes_f value) noexcept
 {
-    const __m128i magnitude = _mm_slli_epi32 (_mm_castps_si128 (value), 1);
-    // Unsigned (magnitude - 2^24) < 0xfe000000, as a signed comparison.
-    const __m128i offset = _mm_xor_si128 (_mm_sub_epi32 (magnitude, _mm_set1_epi32 (0x01000000)),
-                                          _mm_set1_epi32 ((int) 0x80000000u));
-    const __m128i normal = _mm_cmplt_epi32 (offset, _mm_set1_epi32 ((int) (0xfe000000u ^ 0x80000000u)));
+    // With 2^23 added to the magnitude's bits, normal numbers are exactly the
+    // signed values above 0x00ffffff: zeros and subnormals stay below, infinities
+    // and NaNs wrap to negative. Zeros are kept by a second test.
+    const __m128i magnitude = _mm_and_si128 (_mm_castps_si128 (value), _mm_set1_epi32 (0x7fffffff));
+    const __m128i normal = _mm_cmpgt_epi32 (_mm_add_epi32 (magnitude, _mm_set1_epi32 (0x00800000)),
+                                            _mm_set1_epi32 (0x00ffffff));
     const __m128i zero = _mm_cmpeq_epi32 (magnitude, _mm_setzero_si128());
     return _mm_and_ps (value, _mm_castsi128_ps (_mm_or_si128 (normal, zero)));
 }
