@@ -2,6 +2,7 @@
 
 #include "biquad_f.h"
 #include "iir1_f.h"
+#include "lfo_f.h"
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -36,6 +37,12 @@ inline void storeLanes (lanes_f value, float* left, float* right, long k) noexce
     _mm_store_ss (right + k, _mm_shuffle_ps (value, value, _MM_SHUFFLE (1, 1, 1, 1)));
 }
 
+// std::clamp on each lane, for finite values.
+inline lanes_f clampLanes (lanes_f value, float low, float high) noexcept
+{
+    return _mm_max_ps (_mm_min_ps (value, _mm_set1_ps (high)), _mm_set1_ps (low));
+}
+
 // sanitize() on each lane.
 inline lanes_f sanitizeLanes (lanes_f value) noexcept
 {
@@ -68,6 +75,11 @@ inline void unpack (lanes_f value, float& left, float& right) noexcept
 inline lanes_f sanitizeLanes (lanes_f value) noexcept { return { sanitize (value.left), sanitize (value.right) }; }
 
 inline lanes_f lanesAt (const float* left, const float* right, long k) noexcept { return { left[k], right[k] }; }
+
+inline lanes_f clampLanes (lanes_f value, float low, float high) noexcept
+{
+    return { std::clamp (value.left, low, high), std::clamp (value.right, low, high) };
+}
 
 inline void storeLanes (lanes_f value, float* left, float* right, long k) noexcept
 {
@@ -135,5 +147,52 @@ private:
     iir1_f &left, &right;
     const lanes_f a, b1, b2;
     lanes_f s;
+};
+// A pair of lfo_f stepping together (as the tank's two oscillators do: muted
+// together, stepped every sample), the same way; oscillators whose
+// renormalisation counts differ run one after the other instead.
+class lfo_pair
+{
+public:
+    lfo_pair (lfo_f& l, lfo_f& r) noexcept : left (l), right (r) {}
+
+    // process() of each for m samples.
+    void processRun (float* l, float* r, long m) noexcept
+    {
+        if (left.renormCount != right.renormCount || left.renormLimit != right.renormLimit)
+        {
+            left.processRun (l, m);
+            right.processRun (r, m);
+            return;
+        }
+        const lanes_f c = lanes (left.stepCos, right.stepCos), s = lanes (left.stepSin, right.stepSin);
+        lanes_f re = lanes (left.re, right.re), im = lanes (left.im, right.im);
+        long count = left.renormCount;
+        for (long k = 0; k < m; ++k)
+        {
+            storeLanes (clampLanes (im, -1.0f, 1.0f), l, r, k);
+            const lanes_f nextRe = sanitizeLanes (re * c - s * im);
+            const lanes_f nextIm = sanitizeLanes (c * im + re * s);
+            re = nextRe;
+            im = nextIm;
+            if (count++ > left.renormLimit)
+            {
+                count = 0;
+                float reL, reR, imL, imR;
+                unpack (re, reL, reR);
+                unpack (im, imL, imR);
+                lfo_f::renormalise (reL, imL);
+                lfo_f::renormalise (reR, imR);
+                re = lanes (reL, reR);
+                im = lanes (imL, imR);
+            }
+        }
+        unpack (re, left.re, right.re);
+        unpack (im, left.im, right.im);
+        left.renormCount = right.renormCount = count;
+    }
+
+private:
+    lfo_f &left, &right;
 };
 } // namespace rvb

@@ -40,14 +40,20 @@ public:
         if (renormCount++ > renormLimit)
         {
             renormCount = 0;
-            const float magnitude = std::sqrt (re * re + im * im);
-            if (magnitude > 0.0f)
-            {
-                re /= magnitude;
-                im /= magnitude;
-            }
+            renormalise (re, im);
         }
         return out;
+    }
+
+    // Brings a phasor back to unit length.
+    static void renormalise (float& re, float& im) noexcept
+    {
+        const float magnitude = std::sqrt (re * re + im * im);
+        if (magnitude > 0.0f)
+        {
+            re /= magnitude;
+            im /= magnitude;
+        }
     }
 
     float step = 0.0f;

@@ -378,8 +378,7 @@ void rvb::strev_f::recurse (const float* inL, const float* inR, long m) noexcept
 
     // The modulation depends on the oscillators and the noise only.
     noiseRun (noise.data(), m);
-    lfoL.processRun (modL.data(), m);
-    lfoR.processRun (modR.data(), m);
+    lfo_pair (lfoL, lfoR).processRun (modL.data(), modR.data(), m);
     const float feedbackAtRestL = modAP_L.getfeedback(), feedbackAtRestR = modAP_R.getfeedback();
     for (long k = 0; k < m; ++k)
     {
