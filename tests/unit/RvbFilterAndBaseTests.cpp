@@ -2,12 +2,15 @@
 #include "rvb/dccut_f.h"
 #include "rvb/glide_f.h"
 #include "rvb/iir1_f.h"
+#include "rvb/lane_pair.h"
 #include "rvb/lfo_f.h"
 #include "rvb/revbase_f.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -92,6 +95,54 @@ TEST (RvbLfo, ProducesASineFromZeroPhase)
     lfo.stop();
     const float frozen = lfo.process();
     EXPECT_EQ (lfo.process(), frozen);
+}
+
+// Left and right in two lanes give, to the bit, what each gives alone.
+TEST (RvbLanes, PairsMatchTwoSingleRuns)
+{
+    auto sameBits = [] (const std::vector<float>& a, const std::vector<float>& b) {
+        return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
+    };
+    constexpr long n = 25000; // beyond two renormalisations of an oscillator
+    std::vector<float> inL (n), inR (n);
+    for (long k = 0; k < n; ++k)
+    {
+        inL[(size_t) k] = std::sin (0.01f * (float) k) * (k % 7 == 0 ? 1e-39f : 0.7f);
+        inR[(size_t) k] = std::cos (0.013f * (float) k);
+    }
+
+    {
+        rvb::iir1_f l, r, singleL, singleR;
+        l.setLPF (3000.0f, 48000.0f);
+        r.setHPF (200.0f, 48000.0f);
+        singleL = l;
+        singleR = r;
+        auto pairL = inL, pairR = inR, aloneL = inL, aloneR = inR;
+        rvb::iir1_pair (l, r).processRun (pairL.data(), pairR.data(), n);
+        singleL.processRun (aloneL.data(), n);
+        singleR.processRun (aloneR.data(), n);
+        EXPECT_TRUE (sameBits (pairL, aloneL) && sameBits (pairR, aloneR)) << "iir1_pair";
+        EXPECT_EQ (l.s, singleL.s);
+        EXPECT_EQ (r.s, singleR.s);
+    }
+
+    // Oscillators in step, and out of step (which run one after the other).
+    for (long skew : { 0L, 3L })
+    {
+        rvb::lfo_f l, r;
+        l.setStep (0.9f / 48000.0f);
+        r.setStep (1.0f / 48000.0f);
+        for (long k = 0; k < skew; ++k)
+            r.process();
+        auto singleL = l, singleR = r;
+        std::vector<float> pairL (n), pairR (n), aloneL (n), aloneR (n);
+        // In pieces, so that the state handed back is used again.
+        for (long start = 0; start < n; start += 999)
+            rvb::lfo_pair (l, r).processRun (pairL.data() + start, pairR.data() + start, std::min (999L, n - start));
+        singleL.processRun (aloneL.data(), n);
+        singleR.processRun (aloneR.data(), n);
+        EXPECT_TRUE (sameBits (pairL, aloneL) && sameBits (pairR, aloneR)) << "lfo_pair, skew " << skew;
+    }
 }
 
 TEST (RvbBase, GainsWidthAndLengthHelpers)
