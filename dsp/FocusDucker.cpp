@@ -1,5 +1,7 @@
 #include "FocusDucker.h"
 
+#include "rvb/lane_pair.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -57,8 +59,11 @@ void FocusDucker::process (const juce::AudioBuffer<float>& dry, juce::AudioBuffe
     {
         const int m = std::min (stretch, numSamples - start);
         std::fill (level.begin(), level.begin() + m, 0.0f);
-        for (int c = 0; c < numChannels; ++c)
-            detectors[(size_t) c].follow (key[c] + start, level.data(), m);
+        if (numChannels == 2)
+            followPair (key[0] + start, key[1] + start, level.data(), m);
+        else
+            for (int c = 0; c < numChannels; ++c)
+                detectors[(size_t) c].follow (key[c] + start, level.data(), m);
         duck (level.data(), out, start, m, numChannels);
     }
 }
@@ -76,6 +81,26 @@ void FocusDucker::Detector::follow (const float* key, float* level, int m) noexc
         level[n] = std::max (level[n], e);
     }
     envelope = e;
+}
+
+void FocusDucker::followPair (const float* left, const float* right, float* level, int m) noexcept
+{
+    // Detector::follow for two channels in two lanes: the same arithmetic per lane.
+    auto& l = detectors[0];
+    auto& r = detectors[1];
+    const auto attack = rvb::lanes (l.attack, r.attack), release = rvb::lanes (l.release, r.release);
+    const auto one = rvb::lanes (1.0f, 1.0f);
+    auto e = rvb::lanes (l.envelope, r.envelope);
+    for (int n = 0; n < m; ++n)
+    {
+        const auto x = rvb::magnitudeIfFinite (rvb::lanesAt (left, right, n));
+        const auto a = rvb::selectWhereGreater (x, e, attack, release);
+        e = a * e + (one - a) * x;
+        float eL, eR;
+        rvb::unpack (e, eL, eR);
+        level[n] = std::max (std::max (level[n], eL), eR);
+    }
+    rvb::unpack (e, l.envelope, r.envelope);
 }
 
 void FocusDucker::duck (const float* level, float* const* out, int start, int m, int numChannels) noexcept

@@ -34,6 +34,8 @@ private:
         void follow (const float* key, float* level, int m) noexcept;
     };
 
+    // Detector::follow for the usual two channels at once.
+    void followPair (const float* left, const float* right, float* level, int m) noexcept;
     // Turns m samples of every channel of `out` from `start` on down by the gain
     // that follows the detected level.
     void duck (const float* level, float* const* out, int start, int m, int numChannels) noexcept;

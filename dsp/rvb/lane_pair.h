@@ -43,6 +43,21 @@ inline lanes_f clampLanes (lanes_f value, float low, float high) noexcept
     return _mm_max_ps (_mm_min_ps (value, _mm_set1_ps (high)), _mm_set1_ps (low));
 }
 
+// std::isfinite (v) ? std::abs (v) : 0 on each lane.
+inline lanes_f magnitudeIfFinite (lanes_f value) noexcept
+{
+    const __m128i magnitude = _mm_and_si128 (_mm_castps_si128 (value), _mm_set1_epi32 (0x7fffffff));
+    const __m128i finite = _mm_cmplt_epi32 (magnitude, _mm_set1_epi32 (0x7f800000));
+    return _mm_castsi128_ps (_mm_and_si128 (magnitude, finite));
+}
+
+// x > y ? a : b on each lane.
+inline lanes_f selectWhereGreater (lanes_f x, lanes_f y, lanes_f a, lanes_f b) noexcept
+{
+    const __m128 greater = _mm_cmpgt_ps (x, y);
+    return _mm_or_ps (_mm_and_ps (greater, a), _mm_andnot_ps (greater, b));
+}
+
 // sanitize() on each lane.
 inline lanes_f sanitizeLanes (lanes_f value) noexcept
 {
@@ -79,6 +94,17 @@ inline lanes_f lanesAt (const float* left, const float* right, long k) noexcept 
 inline lanes_f clampLanes (lanes_f value, float low, float high) noexcept
 {
     return { std::clamp (value.left, low, high), std::clamp (value.right, low, high) };
+}
+
+inline lanes_f magnitudeIfFinite (lanes_f value) noexcept
+{
+    auto one = [] (float v) { return std::isfinite (v) ? std::abs (v) : 0.0f; };
+    return { one (value.left), one (value.right) };
+}
+
+inline lanes_f selectWhereGreater (lanes_f x, lanes_f y, lanes_f a, lanes_f b) noexcept
+{
+    return { x.left > y.left ? a.left : b.left, x.right > y.right ? a.right : b.right };
 }
 
 inline void storeLanes (lanes_f value, float* left, float* right, long k) noexcept
