@@ -51,6 +51,7 @@ public:
     }
 
 private:
+    static long ringLengthFor (long samples) noexcept;
     void processStretch (float* data, const float* modulation, const float* feedbacks, long m) noexcept
     {
         // Where the modulation puts the read head does not depend on the signal:
@@ -67,13 +68,10 @@ private:
         }
 
         float* const ring = buffer.get();
-        const long n = size, ringLength = capacity, nearest = size - 2 * excursion;
+        const long n = size, wrap = mask, nearest = size - 2 * excursion;
         long at = writeIndex;
         float last = lastOut;
-        auto read = [&] (long distance) noexcept {
-            const long position = at - distance;
-            return ring[position < 0 ? position + ringLength : position];
-        };
+        auto read = [&] (long distance) noexcept { return ring[(at - distance) & wrap]; };
         for (long k = 0; k < m; ++k)
         {
             // Distances behind the write position, wrapped within the line's size.
@@ -90,8 +88,7 @@ private:
             const float feedback = feedbacks[k];
             const float w = g * feedback + data[k];
             ring[at] = w;
-            if (++at >= ringLength)
-                at = 0;
+            at = (at + 1) & wrap;
             data[k] = g - w * feedback;
         }
         writeIndex = at;
@@ -100,10 +97,7 @@ private:
 
     float readBehind (long distance) const noexcept
     {
-        long position = writeIndex - distance;
-        if (position < 0)
-            position += capacity;
-        return buffer[position];
+        return buffer[(writeIndex - distance) & mask];
     }
 
     float feedback = 0.0f;
@@ -113,7 +107,8 @@ private:
     float excursionF = 0.0f;
     float nominalFraction = 0.0f;
     long size = 0;
-    long capacity = 0;
+    long capacity = 0; // the room the line offers (sizes up to capacity - 1)
+    long mask = 0;     // the ring: a power of two at least capacity long, minus one
     long writeIndex = 0;
     long excursion = 0;
 };
