@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
 namespace
 {
 float settleDucker (FocusDucker& ducker, std::initializer_list<float> dryLevels, float strength, int blocks = 50)
@@ -120,6 +125,26 @@ TEST (AnalogWarmth, BypassIsExactAtOrBelowATenthOfAPercent)
     warmth.setAmount (0.2f);
     EXPECT_TRUE (warmth.isActive());
     EXPECT_NEAR (warmth.getDriveTarget(), 1.0028f, 1.0e-4f);
+}
+
+// The curve's tanh against the library's, across the floats (every 61st bit
+// pattern of the positive ones, and their negatives).
+TEST (AnalogWarmth, TanhIsCloseToTheLibrarysAndOdd)
+{
+    double worst = 0.0;
+    long notOdd = 0;
+    for (std::uint32_t bits = 0; bits < 0x7f800000u; bits += 61)
+    {
+        float y;
+        std::memcpy (&y, &bits, sizeof y);
+        const float t = AnalogWarmth<float>::tanhOf (y);
+        worst = std::max (worst, std::abs ((double) t - std::tanh ((double) y)));
+        notOdd += AnalogWarmth<float>::tanhOf (-y) == -t ? 0 : 1;
+    }
+    EXPECT_LT (worst, 1.25e-7);
+    EXPECT_EQ (notOdd, 0);
+    EXPECT_EQ (AnalogWarmth<float>::tanhOf (std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_EQ (std::abs (AnalogWarmth<float>::tanhOf (std::numeric_limits<float>::quiet_NaN())), 1.0f);
 }
 
 TEST (AnalogWarmth, CurveAndSmallSignalSlope)
