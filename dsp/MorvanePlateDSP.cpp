@@ -161,8 +161,8 @@ void MorvanePlateDSP::renderChunk (float* const* in, float* const* out, int offs
         mv::FirstOrderPair damp (inputDamp[0], inputDamp[1]);
         const auto sends = rvb::lanes (send, send);
         for (int i = 0; i < n; ++i)
-            rvb::unpack (damp.processSample (rvb::lanes (inL[i], inR[i]) + sends * rvb::lanes (earlyL[(size_t) i], earlyR[(size_t) i])),
-                         tankInL[(size_t) i], tankInR[(size_t) i]);
+            rvb::storeLanes (damp.processSample (rvb::lanesAt (inL, inR, i) + sends * rvb::lanesAt (earlyL.data(), earlyR.data(), i)),
+                             tankInL.data(), tankInR.data(), i);
     }
 
     const float rate = modRateSmoothed.getNextValue();
@@ -179,32 +179,44 @@ void MorvanePlateDSP::renderChunk (float* const* in, float* const* out, int offs
 
     float* outL = out[0] + offset;
     float* outR = out[1] + offset;
-    mv::FirstOrderPair high (outputHigh[0], outputHigh[1]), low (outputLow[0], outputLow[1]);
-    auto mixSample = [&] (int i, float highGain, float lowGain, float earlyLevel, float lateLevel, float w) noexcept {
-        const auto tank = rvb::lanes (tankL[(size_t) i], tankR[(size_t) i]);
-        float lateL, lateR;
-        rvb::unpack (high.processSample (tank) * rvb::lanes (highGain, highGain)
-                         + low.processSample (tank) * rvb::lanes (lowGain, lowGain),
-                     lateL, lateR);
-        const float mid = (lateL + lateR) * 0.5f;
-        const float left = lateLevel * (mid + w * (lateL - mid)) + earlyLevel * earlyL[(size_t) i];
-        const float right = lateLevel * (mid + w * (lateR - mid)) + earlyLevel * earlyR[(size_t) i];
-        outL[i] = juce::jlimit (-outputLimit, outputLimit, left);
-        outR[i] = juce::jlimit (-outputLimit, outputLimit, right);
+    // The late sound through the output shelves, then the mix of late and early in
+    // a loop of its own (at rest, four samples at a time). Each level is a source
+    // of per-sample values.
+    std::array<float, chunkSize> lateL, lateR;
+    auto render = [&] (auto&& highGain, auto&& lowGain, auto&& earlyLevel, auto&& lateLevel, auto&& width) noexcept {
+        {
+            mv::FirstOrderPair high (outputHigh[0], outputHigh[1]), low (outputLow[0], outputLow[1]);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto tank = rvb::lanesAt (tankL.data(), tankR.data(), i);
+                const float highNow = highGain(), lowNow = lowGain();
+                rvb::storeLanes (high.processSample (tank) * rvb::lanes (highNow, highNow)
+                                     + low.processSample (tank) * rvb::lanes (lowNow, lowNow),
+                                 lateL.data(), lateR.data(), i);
+            }
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            const float earlyNow = earlyLevel(), lateNow = lateLevel(), w = width();
+            const float l = lateL[(size_t) i], r = lateR[(size_t) i];
+            const float mid = (l + r) * 0.5f;
+            const float left = lateNow * (mid + w * (l - mid)) + earlyNow * earlyL[(size_t) i];
+            const float right = lateNow * (mid + w * (r - mid)) + earlyNow * earlyR[(size_t) i];
+            outL[i] = juce::jlimit (-outputLimit, outputLimit, left);
+            outR[i] = juce::jlimit (-outputLimit, outputLimit, right);
+        }
     };
     Smoothed* levels[] = { &outputHighGainSmoothed, &outputLowGainSmoothed, &earlyLvlSmoothed, &lateLvlSmoothed, &widthSmoothed };
     if (std::none_of (std::begin (levels), std::end (levels), [] (Smoothed* l) { return l->isSmoothing(); }))
     {
-        const float highGain = outputHighGainSmoothed.getTargetValue(), lowGain = outputLowGainSmoothed.getTargetValue();
-        const float earlyLevel = earlyLvlSmoothed.getTargetValue(), lateLevel = lateLvlSmoothed.getTargetValue();
-        const float w = widthSmoothed.getTargetValue();
-        for (int i = 0; i < n; ++i)
-            mixSample (i, highGain, lowGain, earlyLevel, lateLevel, w);
+        auto fixed = [] (Smoothed& level) noexcept { return [value = level.getTargetValue()] { return value; }; };
+        render (fixed (outputHighGainSmoothed), fixed (outputLowGainSmoothed), fixed (earlyLvlSmoothed),
+                fixed (lateLvlSmoothed), fixed (widthSmoothed));
     }
     else
     {
-        for (int i = 0; i < n; ++i)
-            mixSample (i, outputHighGainSmoothed.getNextValue(), outputLowGainSmoothed.getNextValue(),
-                       earlyLvlSmoothed.getNextValue(), lateLvlSmoothed.getNextValue(), widthSmoothed.getNextValue());
+        auto moving = [] (Smoothed& level) noexcept { return [&level] { return level.getNextValue(); }; };
+        render (moving (outputHighGainSmoothed), moving (outputLowGainSmoothed), moving (earlyLvlSmoothed),
+                moving (lateLvlSmoothed), moving (widthSmoothed));
     }
 }
