@@ -37,9 +37,8 @@ public:
     // (feedbackNow is left at the last one).
     void processRun (float* data, const float* modulation, const float* feedbacks, long m) noexcept
     {
-        constexpr long stretch = 256;
-        for (long start = 0; start < m; start += stretch)
-            processStretch (data + start, modulation + start, feedbacks + start, std::min (stretch, m - start));
+        for (long start = 0; start < m; start += maxStretch)
+            processStretch (data + start, modulation + start, feedbacks + start, std::min (maxStretch, m - start));
         feedbackNow = feedbacks[m - 1];
     }
 
@@ -52,12 +51,14 @@ public:
 
 private:
     static long ringLengthFor (long samples) noexcept;
+    static constexpr long maxStretch = 256;
+    // At most maxStretch samples.
     void processStretch (float* data, const float* modulation, const float* feedbacks, long m) noexcept
     {
         // Where the modulation puts the read head does not depend on the signal:
         // first every sample's whole distance and fraction, then the recursion.
-        float eta[256];
-        int offset[256];
+        float eta[maxStretch];
+        int offset[maxStretch];
         const double excursionD = (double) excursionF;
         for (long k = 0; k < m; ++k)
         {

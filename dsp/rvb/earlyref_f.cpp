@@ -233,15 +233,17 @@ void rvb::earlyref_f::processRun (const float* inL, const float* inR, float* out
         dryDelayR.processRun (inR, outR, n);
         wetDelayL.processRun (summedL, sL.data(), n);
         wetDelayR.processRun (summedR, sR.data(), n);
+        float* crossInL = summedL; // no longer needed: reused
+        float* crossInR = summedR;
         for (long k = 0; k < n; ++k)
         {
             outL[k] = dryR * outL[k];
             outR[k] = dryR * outR[k];
-            summedL[k] = inR[k] + sR[k];
-            summedR[k] = inL[k] + sL[k];
+            crossInL[k] = inR[k] + sR[k];
+            crossInR[k] = inL[k] + sL[k];
         }
-        crossDelayL.processRun (summedL, crossL.data(), n);
-        crossDelayR.processRun (summedR, crossR.data(), n);
+        crossDelayL.processRun (crossInL, crossL.data(), n);
+        crossDelayR.processRun (crossInR, crossR.data(), n);
         for (long k = 0; k < n; ++k)
         {
             const lanes_f y = wet (lanesAt (crossL.data(), crossR.data(), k), lanesAt (sL.data(), sR.data(), k));

@@ -266,14 +266,9 @@ void rvb::strev_f::noiseRun (float* out, long m) noexcept
 
 float rvb::strev_f::nextNoise() noexcept
 {
-    long c = noiseCounter;
-    if (c == 0)
-    {
-        generateNoise();
-        c = noiseLength;
-    }
-    noiseCounter = c - 1;
-    return noiseTable.left[noiseLength - c];
+    float value;
+    noiseRun (&value, 1);
+    return value;
 }
 
 void rvb::strev_f::processreplace (float* inL, float* inR, float* outL, float* outR, long n)
@@ -292,8 +287,9 @@ void rvb::strev_f::processreplace (float* inL, float* inR, float* outL, float* o
 template <bool gliding>
 void rvb::strev_f::processSamples (const float* inL, const float* inR, float* outL, float* outR, long n) noexcept
 {
-    // At rest the output taps are read after a run of samples, tap by tap, as long
-    // as no write of the run reaches a tap before it is read.
+    // At rest the recursion runs stage by stage over a run no longer than the
+    // lines that feed each branch from the other, and the output taps are read
+    // after it, tap by tap, as long as no write of the run reaches a tap first.
     const ringbuffer_f* tapped[] = { &tankDelayL1, &tankDelayL2, &tankDelayR1, &tankDelayR2, &decayAP_L, &decayAP_R };
     long longestRun = std::min (tapRun, std::min (tankDelayL2.getsize(), tankDelayR2.getsize()));
     for (const auto* line : tapped)
