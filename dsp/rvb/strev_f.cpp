@@ -88,19 +88,23 @@ void rvb::strev_f::setFsFactors()
     setWander (wander);
 }
 
+void rvb::strev_f::setAllpassFeedbacks (float input1, float input2, float decay1, float decay2) noexcept
+{
+    inputAP1.setfeedback (-input1);
+    inputAP2.setfeedback (-input1);
+    inputAP3.setfeedback (-input2);
+    inputAP4.setfeedback (-input2);
+    decayAP_L.setfeedback (-decay1);
+    decayAP_R.setfeedback (-decay1);
+    modAP_L.setfeedback (decay2);
+    modAP_R.setfeedback (decay2);
+}
+
 void rvb::strev_f::applyDiffusionAmounts() noexcept
 {
-    inputAP1.setfeedback (-inputDiffusion1);
-    inputAP2.setfeedback (-inputDiffusion1);
-    inputAP3.setfeedback (-inputDiffusion2);
-    inputAP4.setfeedback (-inputDiffusion2);
-    decayAP_L.setfeedback (-decayDiffusion1);
-    decayAP_R.setfeedback (-decayDiffusion1);
-    for (auto* ap : { &modAP_L, &modAP_R })
-    {
-        ap->setfeedback (decayDiffusion2);
-        ap->setfeedbackNow (decayDiffusion2);
-    }
+    setAllpassFeedbacks (inputDiffusion1, inputDiffusion2, decayDiffusion1, decayDiffusion2);
+    modAP_L.setfeedbackNow (decayDiffusion2);
+    modAP_R.setfeedbackNow (decayDiffusion2);
 }
 
 void rvb::strev_f::mute()
@@ -446,14 +450,7 @@ void rvb::strev_f::recurseGliding (const float* inL, const float* inR, long n, f
             const float in2 = glide_f::mix (from.inputDiffusion2, inputDiffusion2, u);
             const float dd1 = glide_f::mix (from.decayDiffusion1, decayDiffusion1, u);
             const float dd2 = glide_f::mix (from.decayDiffusion2, decayDiffusion2, u);
-            inputAP1.setfeedback (-in1);
-            inputAP2.setfeedback (-in1);
-            inputAP3.setfeedback (-in2);
-            inputAP4.setfeedback (-in2);
-            decayAP_L.setfeedback (-dd1);
-            decayAP_R.setfeedback (-dd1);
-            modAP_L.setfeedback (dd2);
-            modAP_R.setfeedback (dd2);
+            setAllpassFeedbacks (in1, in2, dd1, dd2);
         }
         auto pass = [&] (auto& line, size_t i, float x) noexcept {
             return moving ? line.process (x, length[i]) : line.process (x);

@@ -120,6 +120,9 @@ private:
     float nextNoise() noexcept;
     void generateNoise() noexcept;
     void applyDiffusionAmounts() noexcept;
+    // The all-passes' gains from the diffusion amounts (the plate passes -g to the
+    // forward ones).
+    void setAllpassFeedbacks (float input1, float input2, float decay1, float decay2) noexcept;
 
     float decayTime = 1.0f;
     float decay = 1.0f;
