@@ -38,63 +38,116 @@ public:
     void processRun (float* data, const float* modulation, const float* feedbacks, long m) noexcept
     {
         for (long start = 0; start < m; start += maxStretch)
-            processStretch (data + start, modulation + start, feedbacks + start, std::min (maxStretch, m - start));
+        {
+            const long n = std::min (maxStretch, m - start);
+            Positions positions;
+            positions.find (*this, modulation + start, n);
+            Head head (*this);
+            for (long k = 0; k < n; ++k)
+                data[start + k] = head.step (data[start + k], positions, k, feedbacks[start + k]);
+            head.leave (*this);
+        }
         feedbackNow = feedbacks[m - 1];
+    }
+
+    // processRun of two lines at once: their recursions interleaved, so that the
+    // processor overlaps them.
+    static void processRunPair (allpassm_f& a, allpassm_f& b, float* dataA, float* dataB, const float* modulationA,
+                                const float* modulationB, const float* feedbacksA, const float* feedbacksB,
+                                long m) noexcept
+    {
+        for (long start = 0; start < m; start += maxStretch)
+        {
+            const long n = std::min (maxStretch, m - start);
+            Positions positionsA, positionsB;
+            positionsA.find (a, modulationA + start, n);
+            positionsB.find (b, modulationB + start, n);
+            Head headA (a), headB (b);
+            for (long k = 0; k < n; ++k)
+            {
+                dataA[start + k] = headA.step (dataA[start + k], positionsA, k, feedbacksA[start + k]);
+                dataB[start + k] = headB.step (dataB[start + k], positionsB, k, feedbacksB[start + k]);
+            }
+            headA.leave (a);
+            headB.leave (b);
+        }
+        a.feedbackNow = feedbacksA[m - 1];
+        b.feedbackNow = feedbacksB[m - 1];
     }
 
     float process (float x, float modulation) noexcept
     {
         const float feedbackForIt = feedbackNow;
-        processStretch (&x, &modulation, &feedbackForIt, 1);
+        processRun (&x, &modulation, &feedbackForIt, 1);
         return x;
     }
 
 private:
     static long ringLengthFor (long samples) noexcept;
     static constexpr long maxStretch = 256;
-    // At most maxStretch samples.
-    void processStretch (float* data, const float* modulation, const float* feedbacks, long m) noexcept
+
+    // Where the modulation puts the read head does not depend on the signal: each
+    // sample's whole distance and fraction, found for a stretch before the
+    // recursion (a loop that runs four samples at a time).
+    struct Positions
     {
-        // Where the modulation puts the read head does not depend on the signal:
-        // first every sample's whole distance and fraction, then the recursion.
         float eta[maxStretch];
         int offset[maxStretch];
-        const double excursionD = (double) excursionF;
-        for (long k = 0; k < m; ++k)
+
+        void find (const allpassm_f& line, const float* modulation, long m) noexcept
         {
-            const float position = (float) (((double) modulation[k] + 1.0) * excursionD) + nominalFraction;
-            const int whole = floorToInt (position);
-            offset[k] = whole;
-            eta[k] = (float) whole - position + 1.0f;
+            const double excursionD = (double) line.excursionF;
+            for (long k = 0; k < m; ++k)
+            {
+                const float position = (float) (((double) modulation[k] + 1.0) * excursionD) + line.nominalFraction;
+                const int whole = floorToInt (position);
+                offset[k] = whole;
+                eta[k] = (float) whole - position + 1.0f;
+            }
+        }
+    };
+
+    // The recursion's state, in locals the compiler keeps in registers.
+    struct Head
+    {
+        float* const ring;
+        const long n, wrap, nearest;
+        long at;
+        float last;
+
+        explicit Head (const allpassm_f& line) noexcept
+            : ring (line.buffer.get()), n (line.size), wrap (line.mask), nearest (line.size - 2 * line.excursion),
+              at (line.writeIndex), last (line.lastOut)
+        {
         }
 
-        float* const ring = buffer.get();
-        const long n = size, wrap = mask, nearest = size - 2 * excursion;
-        long at = writeIndex;
-        float last = lastOut;
-        auto read = [&] (long distance) noexcept { return ring[(at - distance) & wrap]; };
-        for (long k = 0; k < m; ++k)
+        void leave (allpassm_f& line) const noexcept
+        {
+            line.writeIndex = at;
+            line.lastOut = last;
+        }
+
+        float step (float x, const Positions& positions, long k, float feedback) noexcept
         {
             // Distances behind the write position, wrapped within the line's size.
-            long d = nearest + offset[k];
+            long d = nearest + positions.offset[k];
             while (d > n)
                 d -= n;
             while (d < 1)
                 d += n;
             const long d1 = d + 1 > n ? 1 : d + 1;
 
-            const float g = sanitize (eta[k] * (read (d) - last) + read (d1));
+            const float g = sanitize (positions.eta[k] * (read (d) - last) + read (d1));
             last = g;
 
-            const float feedback = feedbacks[k];
-            const float w = g * feedback + data[k];
+            const float w = g * feedback + x;
             ring[at] = w;
             at = (at + 1) & wrap;
-            data[k] = g - w * feedback;
+            return g - w * feedback;
         }
-        writeIndex = at;
-        lastOut = last;
-    }
+
+        float read (long distance) const noexcept { return ring[(at - distance) & wrap]; }
+    };
 
     float readBehind (long distance) const noexcept
     {

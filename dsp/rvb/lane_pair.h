@@ -176,49 +176,62 @@ private:
 };
 // A pair of lfo_f stepping together (as the tank's two oscillators do: muted
 // together, stepped every sample), the same way; oscillators whose
-// renormalisation counts differ run one after the other instead.
+// renormalisation counts differ step one after the other instead.
 class lfo_pair
 {
 public:
-    lfo_pair (lfo_f& l, lfo_f& r) noexcept : left (l), right (r) {}
-
-    // process() of each for m samples.
-    void processRun (float* l, float* r, long m) noexcept
+    lfo_pair (lfo_f& l, lfo_f& r) noexcept
+        : left (l), right (r), inStep (l.renormCount == r.renormCount && l.renormLimit == r.renormLimit),
+          c (lanes (l.stepCos, r.stepCos)), s (lanes (l.stepSin, r.stepSin)), re (lanes (l.re, r.re)),
+          im (lanes (l.im, r.im)), count (l.renormCount)
     {
-        if (left.renormCount != right.renormCount || left.renormLimit != right.renormLimit)
-        {
-            left.processRun (l, m);
-            right.processRun (r, m);
+    }
+
+    ~lfo_pair()
+    {
+        if (! inStep)
             return;
-        }
-        const lanes_f c = lanes (left.stepCos, right.stepCos), s = lanes (left.stepSin, right.stepSin);
-        lanes_f re = lanes (left.re, right.re), im = lanes (left.im, right.im);
-        long count = left.renormCount;
-        for (long k = 0; k < m; ++k)
-        {
-            storeLanes (clampLanes (im, -1.0f, 1.0f), l, r, k);
-            const lanes_f nextRe = sanitizeLanes (re * c - s * im);
-            const lanes_f nextIm = sanitizeLanes (c * im + re * s);
-            re = nextRe;
-            im = nextIm;
-            if (count++ > left.renormLimit)
-            {
-                count = 0;
-                float reL, reR, imL, imR;
-                unpack (re, reL, reR);
-                unpack (im, imL, imR);
-                lfo_f::renormalise (reL, imL);
-                lfo_f::renormalise (reR, imR);
-                re = lanes (reL, reR);
-                im = lanes (imL, imR);
-            }
-        }
         unpack (re, left.re, right.re);
         unpack (im, left.im, right.im);
         left.renormCount = right.renormCount = count;
     }
 
+    // process() of each.
+    lanes_f process() noexcept
+    {
+        if (! inStep)
+            return lanes (left.process(), right.process());
+        const lanes_f out = clampLanes (im, -1.0f, 1.0f);
+        const lanes_f nextRe = sanitizeLanes (re * c - s * im);
+        const lanes_f nextIm = sanitizeLanes (c * im + re * s);
+        re = nextRe;
+        im = nextIm;
+        if (count++ > left.renormLimit)
+        {
+            count = 0;
+            float reL, reR, imL, imR;
+            unpack (re, reL, reR);
+            unpack (im, imL, imR);
+            lfo_f::renormalise (reL, imL);
+            lfo_f::renormalise (reR, imR);
+            re = lanes (reL, reR);
+            im = lanes (imL, imR);
+        }
+        return out;
+    }
+
+    // process() of each for m samples.
+    void processRun (float* l, float* r, long m) noexcept
+    {
+        for (long k = 0; k < m; ++k)
+            storeLanes (process(), l, r, k);
+    }
+
 private:
     lfo_f &left, &right;
+    const bool inStep;
+    const lanes_f c, s;
+    lanes_f re, im;
+    long count;
 };
 } // namespace rvb

@@ -292,10 +292,12 @@ template <bool gliding>
 void rvb::strev_f::processSamples (const float* inL, const float* inR, float* outL, float* outR, long n) noexcept
 {
     // At rest the recursion runs stage by stage over a run no longer than the
-    // lines that feed each branch from the other, and the output taps are read
+    // tank delays, and the output taps are read
     // after it, tap by tap, as long as no write of the run reaches a tap first.
     const ringbuffer_f* tapped[] = { &tankDelayL1, &tankDelayL2, &tankDelayR1, &tankDelayR2, &decayAP_L, &decayAP_R };
-    long longestRun = std::min (tapRun, std::min (tankDelayL2.getsize(), tankDelayR2.getsize()));
+    long longestRun = tapRun;
+    for (const auto* line : { &tankDelayL1, &tankDelayL2, &tankDelayR1, &tankDelayR2 })
+        longestRun = std::min (longestRun, line->getsize());
     for (const auto* line : tapped)
         longestRun = std::min (longestRun, line->getcapacity() - line->getsize() + 1);
     longestRun = std::max (longestRun, 1L);
@@ -367,48 +369,51 @@ void rvb::strev_f::recurse (const float* inL, const float* inR, long m) noexcept
     using Run = std::array<float, tapRun>;
     Run d, noise, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR;
 
-    for (long k = 0; k < m; ++k)
-        d[k] = (inL[k] + inR[k]) * 0.5f;
-    dcCut.processRun (d.data(), m);
-    for (long k = 0; k < m; ++k)
-        d[k] = sanitizeFlat (d[k]);
-    inDampLP.processRun (d.data(), m);
-    for (auto* ap : { &inputAP1, &inputAP2, &inputAP3, &inputAP4 })
-        ap->processRun (d.data(), m);
-
-    // The modulation depends on the oscillators and the noise only.
-    noiseRun (noise.data(), m);
-    lfo_pair (lfoL, lfoR).processRun (modL.data(), modR.data(), m);
-    const float feedbackAtRestL = modAP_L.getfeedback(), feedbackAtRestR = modAP_R.getfeedback();
-    for (long k = 0; k < m; ++k)
-    {
-        modL[k] = wander * (modL[k] + modNoise * noise[k]);
-        modR[k] = wander * (modR[k] - modNoise * noise[k]);
-        feedbackL[k] = feedbackAtRestL + feedbackNoise * noise[k];
-        feedbackR[k] = feedbackAtRestR - feedbackNoise * noise[k];
-    }
-    iir1_pair (modLP_L, modLP_R).processRun (modL.data(), modR.data(), m);
-
-    // Each branch is fed what the other one stored at least a run ago.
+    // The run is no longer than the tank delays, so what they give during it was
+    // stored before it: each branch's feed from the other, and each one's own
+    // first delay.
     tankDelayR2.peekRun (m, aL.data());
     tankDelayL2.peekRun (m, aR.data());
+    tankDelayL1.peekRun (m, bL.data());
+    tankDelayR1.peekRun (m, bR.data());
+    noiseRun (noise.data(), m);
+
+    // Every recursion that does not wait for the modulated all-passes, in one loop
+    // so that the processor overlaps their chains.
+    {
+        auto blocker = dcCut;     // copies the compiler keeps in registers
+        auto inputDamp = inDampLP;
+        lfo_pair oscillators (lfoL, lfoR);
+        iir1_pair modulation (modLP_L, modLP_R), damping (tankDampLP_L, tankDampLP_R);
+        const lanes_f wandering = lanes (wander, wander), decaying = lanes (decay, decay);
+        const float feedbackAtRestL = modAP_L.getfeedback(), feedbackAtRestR = modAP_R.getfeedback();
+        for (long k = 0; k < m; ++k)
+        {
+            d[k] = inputDamp.process (sanitize (blocker.process ((inL[k] + inR[k]) * 0.5f)));
+
+            const float shared = modNoise * noise[k];
+            storeLanes (modulation.process (wandering * (oscillators.process() + lanes (shared, -shared))),
+                        modL.data(), modR.data(), k);
+            feedbackL[k] = feedbackAtRestL + feedbackNoise * noise[k];
+            feedbackR[k] = feedbackAtRestR - feedbackNoise * noise[k];
+
+            storeLanes (damping.process (lanesAt (bL.data(), bR.data(), k)) * decaying, bL.data(), bR.data(), k);
+        }
+        dcCut = blocker;
+        inDampLP = inputDamp;
+    }
+
+    for (auto* ap : { &inputAP1, &inputAP2, &inputAP3, &inputAP4 })
+        ap->processRun (d.data(), m);
     for (long k = 0; k < m; ++k)
     {
         aL[k] = decay * aL[k] + d[k];
         aR[k] = decay * aR[k] + d[k];
     }
-
-    // Within the run the branches are independent: stage by stage, both at once.
-    modAP_L.processRun (aL.data(), modL.data(), feedbackL.data(), m);
-    modAP_R.processRun (aR.data(), modR.data(), feedbackR.data(), m);
-    tankDelayL1.processRun (aL.data(), bL.data(), m);
-    tankDelayR1.processRun (aR.data(), bR.data(), m);
-    iir1_pair (tankDampLP_L, tankDampLP_R).processRun (bL.data(), bR.data(), m);
-    for (long k = 0; k < m; ++k)
-    {
-        bL[k] = decay * bL[k];
-        bR[k] = decay * bR[k];
-    }
+    allpassm_f::processRunPair (modAP_L, modAP_R, aL.data(), aR.data(), modL.data(), modR.data(), feedbackL.data(),
+                                feedbackR.data(), m);
+    tankDelayL1.pushRun (aL.data(), m);
+    tankDelayR1.pushRun (aR.data(), m);
     decayAP_L.processRun (bL.data(), m);
     decayAP_R.processRun (bR.data(), m);
     tankDelayL2.pushRun (bL.data(), m);
