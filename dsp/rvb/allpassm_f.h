@@ -33,25 +33,9 @@ public:
     long getsize() const noexcept { return size; }
     long getexcursion() const noexcept { return excursion; }
 
-    // process over a run, in place, with each sample's modulation and feedback
-    // (feedbackNow is left at the last one).
-    void processRun (float* data, const float* modulation, const float* feedbacks, long m) noexcept
-    {
-        for (long start = 0; start < m; start += maxStretch)
-        {
-            const long n = std::min (maxStretch, m - start);
-            Positions positions;
-            positions.find (*this, modulation + start, n);
-            Head head (*this);
-            for (long k = 0; k < n; ++k)
-                data[start + k] = head.step (data[start + k], positions, k, feedbacks[start + k]);
-            head.leave (*this);
-        }
-        feedbackNow = feedbacks[m - 1];
-    }
-
-    // processRun of two lines at once: their recursions interleaved, so that the
-    // processor overlaps them.
+    // Two lines over a run, in place, with each sample's modulation and feedback
+    // (feedbackNow is left at the last one): their recursions interleaved, so that
+    // the processor overlaps them.
     static void processRunPair (allpassm_f& a, allpassm_f& b, float* dataA, float* dataB, const float* modulationA,
                                 const float* modulationB, const float* feedbacksA, const float* feedbacksB,
                                 long m) noexcept
@@ -77,9 +61,12 @@ public:
 
     float process (float x, float modulation) noexcept
     {
-        const float feedbackForIt = feedbackNow;
-        processRun (&x, &modulation, &feedbackForIt, 1);
-        return x;
+        Positions position;
+        position.find (*this, &modulation, 1);
+        Head head (*this);
+        const float y = head.step (x, position, 0, feedbackNow);
+        head.leave (*this);
+        return y;
     }
 
 private:

@@ -18,15 +18,6 @@ public:
         return y;
     }
 
-    // process over a run, in place.
-    void processRun (float* data, long m) noexcept
-    {
-        auto local = *this; // a copy the compiler can keep in registers
-        for (long k = 0; k < m; ++k)
-            data[k] = local.process (data[k]);
-        *this = local;
-    }
-
     float coef = 0.0f;
     float x1 = 0.0f;
     float y1 = 0.0f;

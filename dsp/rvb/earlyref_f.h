@@ -56,8 +56,8 @@ public:
 private:
     template <bool gliding>
     void processSamples (const float* inL, const float* inR, float* outL, float* outR, long n) noexcept;
-    template <bool gliding>
     // At rest the reflections come summed (the arrays are then reused).
+    template <bool gliding>
     void processRun (const float* inL, const float* inR, float* outL, float* outR, long n, float* summedL,
                      float* summedR) noexcept;
     static constexpr long reflectionRun = 256;

@@ -20,15 +20,6 @@ public:
         return y;
     }
 
-    // process over a run, in place.
-    void processRun (float* data, long m) noexcept
-    {
-        auto local = *this; // a copy the compiler can keep in registers
-        for (long k = 0; k < m; ++k)
-            data[k] = local.process (data[k]);
-        *this = local;
-    }
-
     float a = 0.0f;
     float b1 = 1.0f;
     float b2 = 0.0f;

@@ -220,13 +220,6 @@ public:
         return out;
     }
 
-    // process() of each for m samples.
-    void processRun (float* l, float* r, long m) noexcept
-    {
-        for (long k = 0; k < m; ++k)
-            storeLanes (process(), l, r, k);
-    }
-
 private:
     lfo_f &left, &right;
     const bool inStep;

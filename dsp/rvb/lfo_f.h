@@ -21,15 +21,6 @@ public:
         renormCount = 0;
     }
 
-    // process() for each of m samples.
-    void processRun (float* out, long m) noexcept
-    {
-        auto local = *this; // a copy the compiler can keep in registers
-        for (long k = 0; k < m; ++k)
-            out[k] = local.process();
-        *this = local;
-    }
-
     float process() noexcept
     {
         const float out = std::clamp (im, -1.0f, 1.0f);

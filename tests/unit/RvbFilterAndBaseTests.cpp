@@ -119,8 +119,10 @@ TEST (RvbLanes, PairsMatchTwoSingleRuns)
         singleR = r;
         auto pairL = inL, pairR = inR, aloneL = inL, aloneR = inR;
         rvb::iir1_pair (l, r).processRun (pairL.data(), pairR.data(), n);
-        singleL.processRun (aloneL.data(), n);
-        singleR.processRun (aloneR.data(), n);
+        for (auto& x : aloneL)
+            x = singleL.process (x);
+        for (auto& x : aloneR)
+            x = singleR.process (x);
         EXPECT_TRUE (sameBits (pairL, aloneL) && sameBits (pairR, aloneR)) << "iir1_pair";
         EXPECT_EQ (l.s, singleL.s);
         EXPECT_EQ (r.s, singleR.s);
@@ -138,9 +140,16 @@ TEST (RvbLanes, PairsMatchTwoSingleRuns)
         std::vector<float> pairL (n), pairR (n), aloneL (n), aloneR (n);
         // In pieces, so that the state handed back is used again.
         for (long start = 0; start < n; start += 999)
-            rvb::lfo_pair (l, r).processRun (pairL.data() + start, pairR.data() + start, std::min (999L, n - start));
-        singleL.processRun (aloneL.data(), n);
-        singleR.processRun (aloneR.data(), n);
+        {
+            rvb::lfo_pair pair (l, r);
+            for (long k = start; k < std::min (n, start + 999); ++k)
+                rvb::storeLanes (pair.process(), pairL.data(), pairR.data(), k);
+        }
+        for (long k = 0; k < n; ++k)
+        {
+            aloneL[(size_t) k] = singleL.process();
+            aloneR[(size_t) k] = singleR.process();
+        }
         EXPECT_TRUE (sameBits (pairL, aloneL) && sameBits (pairR, aloneR)) << "lfo_pair, skew " << skew;
     }
 }
