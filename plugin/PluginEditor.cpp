@@ -1,8 +1,12 @@
 #include "PluginEditor.h"
 
 #include "BinaryData.h"
+#include "EditorSettings.h"
 #include "ParameterIds.h"
 #include "PresetNames.h"
+#include "UnitFloatParameter.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -10,47 +14,45 @@ struct ControlRow
 {
     const char* id;
     const char* caption;
-    double minimum, maximum;
-    const char* suffix;
     juce::Rectangle<float> control; // design coordinates of the 1600 x 800 artwork
     juce::Rectangle<float> label;
 };
 
 const ControlRow frontKnobRows[] = {
-    { mv::ids::focusStrength, "Strength", 0, 100, " %", { 200.8f, 294.5f, 106.8f, 106.8f }, { 154.1f, 412.2f, 200, 33 } },
-    { mv::ids::focusRecovery, "Recovery", 10, 1200, " ms", { 200.8f, 481.4f, 106.8f, 106.8f }, { 154.1f, 599.2f, 200, 33 } },
-    { mv::ids::preDelay, "PreDelay", 0, 250, " ms", { 502.4f, 481.4f, 106.8f, 106.8f }, { 455.8f, 599.2f, 200, 33 } },
-    { mv::ids::decay, "Decay", 0.1, 12, " s", { 655.0f, 298.3f, 289.9f, 289.9f }, { 700.0f, 599.2f, 200, 33 } },
-    { mv::ids::diffusion, "Diffuse", 0, 100, " %", { 990.8f, 481.4f, 106.8f, 106.8f }, { 944.2f, 599.2f, 200, 33 } },
-    { mv::ids::colorAir, "Air", 0, 100, " %", { 1291.8f, 294.5f, 106.8f, 106.8f }, { 1245.2f, 412.2f, 200, 33 } },
-    { mv::ids::colorWarmth, "Warmth", 0, 100, " %", { 1291.8f, 481.4f, 106.8f, 106.8f }, { 1245.2f, 599.2f, 200, 33 } },
+    { mv::ids::focusStrength, "Strength", { 200.8f, 294.5f, 106.8f, 106.8f }, { 154.1f, 412.2f, 200, 33 } },
+    { mv::ids::focusRecovery, "Recovery", { 200.8f, 481.4f, 106.8f, 106.8f }, { 154.1f, 599.2f, 200, 33 } },
+    { mv::ids::preDelay, "PreDelay", { 502.4f, 481.4f, 106.8f, 106.8f }, { 455.8f, 599.2f, 200, 33 } },
+    { mv::ids::decay, "Decay", { 655.0f, 298.3f, 289.9f, 289.9f }, { 700.0f, 599.2f, 200, 33 } },
+    { mv::ids::diffusion, "Diffuse", { 990.8f, 481.4f, 106.8f, 106.8f }, { 944.2f, 599.2f, 200, 33 } },
+    { mv::ids::colorAir, "Air", { 1291.8f, 294.5f, 106.8f, 106.8f }, { 1245.2f, 412.2f, 200, 33 } },
+    { mv::ids::colorWarmth, "Warmth", { 1291.8f, 481.4f, 106.8f, 106.8f }, { 1245.2f, 599.2f, 200, 33 } },
 };
 
+// The sliders' captions are as wide as the knobs' (centred where the artwork
+// puts them), so that "-24.0 dB" and its entry fit.
 const ControlRow sliderRows[] = {
-    { mv::ids::inputGain, "IN", -24, 24, " dB", { 189.4f, 707.0f, 290, 30 }, { 277.9f, 745.4f, 117.5f, 33 } },
-    { mv::ids::mix, "MIX", 0, 100, " %", { 652.7f, 707.0f, 290, 30 }, { 741.2f, 745.4f, 117.5f, 33 } },
-    { mv::ids::outputGain, "OUT", -24, 24, " dB", { 1116.1f, 707.0f, 290, 30 }, { 1204.6f, 745.4f, 117.5f, 33 } },
+    { mv::ids::inputGain, "IN", { 189.4f, 707.0f, 290, 30 }, { 236.65f, 745.4f, 200, 33 } },
+    { mv::ids::mix, "MIX", { 652.7f, 707.0f, 290, 30 }, { 699.95f, 745.4f, 200, 33 } },
+    { mv::ids::outputGain, "OUT", { 1116.1f, 707.0f, 290, 30 }, { 1163.35f, 745.4f, 200, 33 } },
 };
 
 const ControlRow advancedKnobRows[] = {
-    { mv::ids::roomSize, "Space Size", 0, 100, " %", { 201.4f, 267.8f, 106.8f, 106.8f }, { 155.1f, 385.8f, 200, 33 } },
-    { mv::ids::width, "Space Width", 0, 100, " %", { 201.4f, 481.4f, 106.8f, 106.8f }, { 155.1f, 599.2f, 200, 33 } },
-    { mv::ids::dampingHiFreq, "Freq", 1000, 20000, " Hz", { 473.8f, 267.8f, 106.8f, 106.8f }, { 427.6f, 385.8f, 200, 33 } },
-    { mv::ids::dampingHiMult, "Mult", 0, 1, " x", { 473.8f, 481.4f, 106.8f, 106.8f }, { 427.6f, 599.2f, 200, 33 } },
-    { mv::ids::dampingLoFreq, "Freq", 20, 1000, " Hz", { 746.6f, 267.8f, 106.8f, 106.8f }, { 700.0f, 385.8f, 200, 33 } },
-    { mv::ids::dampingLoMult, "Mult", 0, 1, " x", { 746.6f, 481.4f, 106.8f, 106.8f }, { 700.0f, 599.2f, 200, 33 } },
-    { mv::ids::modRate, "Rate", 0.02, 5, " Hz", { 1019.2f, 267.8f, 106.8f, 106.8f }, { 972.4f, 385.8f, 200, 33 } },
-    { mv::ids::modDepth, "Depth", 0, 100, " %", { 1019.2f, 481.4f, 106.8f, 106.8f }, { 972.4f, 599.2f, 200, 33 } },
-    { mv::ids::eqHiCut, "HiCut", 1000, 20000, " Hz", { 1291.8f, 267.8f, 106.8f, 106.8f }, { 1244.9f, 385.8f, 200, 33 } },
-    { mv::ids::eqLoCut, "LoCut", 20, 1000, " Hz", { 1291.8f, 481.4f, 106.8f, 106.8f }, { 1244.9f, 599.2f, 200, 33 } },
+    { mv::ids::roomSize, "Space Size", { 201.4f, 267.8f, 106.8f, 106.8f }, { 155.1f, 385.8f, 200, 33 } },
+    { mv::ids::width, "Space Width", { 201.4f, 481.4f, 106.8f, 106.8f }, { 155.1f, 599.2f, 200, 33 } },
+    { mv::ids::dampingHiFreq, "Freq", { 473.8f, 267.8f, 106.8f, 106.8f }, { 427.6f, 385.8f, 200, 33 } },
+    { mv::ids::dampingHiMult, "Mult", { 473.8f, 481.4f, 106.8f, 106.8f }, { 427.6f, 599.2f, 200, 33 } },
+    { mv::ids::dampingLoFreq, "Freq", { 746.6f, 267.8f, 106.8f, 106.8f }, { 700.0f, 385.8f, 200, 33 } },
+    { mv::ids::dampingLoMult, "Mult", { 746.6f, 481.4f, 106.8f, 106.8f }, { 700.0f, 599.2f, 200, 33 } },
+    { mv::ids::modRate, "Rate", { 1019.2f, 267.8f, 106.8f, 106.8f }, { 972.4f, 385.8f, 200, 33 } },
+    { mv::ids::modDepth, "Depth", { 1019.2f, 481.4f, 106.8f, 106.8f }, { 972.4f, 599.2f, 200, 33 } },
+    { mv::ids::eqHiCut, "HiCut", { 1291.8f, 267.8f, 106.8f, 106.8f }, { 1244.9f, 385.8f, 200, 33 } },
+    { mv::ids::eqLoCut, "LoCut", { 1291.8f, 481.4f, 106.8f, 106.8f }, { 1244.9f, 599.2f, 200, 33 } },
 };
 
 const juce::Rectangle<float> presetMenuBounds { 550.0f, 187.8f, 500.0f, 80.0f };
 const juce::Rectangle<int> pageButtonOnFront { 655, 13, 136, 29 };
 const juce::Rectangle<int> pageButtonOnAdvanced { 10, 13, 144, 29 };
 constexpr int decayKnobIndex = 3;
-constexpr double knobStep = 0.01;
-constexpr int valueDecimals = 2;
 
 // Design coordinates to window coordinates: half size, rounded to nearest even.
 juce::Rectangle<int> toWindow (juce::Rectangle<float> design)
@@ -68,12 +70,16 @@ juce::Image pagePicture (int page)
 
 MorvaneAudioProcessorEditor::MorvaneAudioProcessorEditor (MorvaneAudioProcessor& processor,
                                                           juce::AudioProcessorValueTreeState& state)
-    : juce::AudioProcessorEditor (processor), apvts (state)
+    : juce::AudioProcessorEditor (processor), morvane (processor), apvts (state)
 {
     controlsInitialised = false;
     backgroundImage = pagePicture (0);
+    // The background takes the clicks that reach no control: its right-click
+    // offers the zoom.
+    content.setInterceptsMouseClicks (false, true);
+    addAndMakeVisible (content);
     initializeControls();
-    setSize (800, 400);
+    setZoomPercent (mv::editorSettings::loadZoomPercent(), false);
 }
 
 MorvaneAudioProcessorEditor::~MorvaneAudioProcessorEditor()
@@ -88,11 +94,6 @@ MorvaneAudioProcessorEditor::~MorvaneAudioProcessorEditor()
         slider.setLookAndFeel (nullptr);
 }
 
-juce::String MorvaneAudioProcessorEditor::formatValue (double value, const juce::String& suffix, int decimals)
-{
-    return juce::String (value, decimals, false) + suffix;
-}
-
 void MorvaneAudioProcessorEditor::initializeControls()
 {
     auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::DMSans_400Regular_ttf,
@@ -100,45 +101,28 @@ void MorvaneAudioProcessorEditor::initializeControls()
     labelFont = juce::Font (typeface);
     labelFont.setHeight (18.0f);
     labelFont.setExtraKerningFactor (0.1f);
+    comboLook.setFont (labelFont);
 
     for (size_t i = 0; i < frontKnobs.size(); ++i)
     {
         const auto& row = frontKnobRows[i];
-        setupKnob (frontKnobs[i], frontCaptions[i], frontKnobAttachments[i], row.id, row.caption, row.minimum,
-                   row.maximum, knobStep, row.suffix, valueDecimals);
+        setupKnob (frontKnobs[i], frontCaptions[i], frontKnobAttachments[i], row.id, row.caption);
         if (i == decayKnobIndex)
             frontKnobs[i].setLookAndFeel (&largeKnobLook);
     }
     for (size_t i = 0; i < advancedKnobs.size(); ++i)
     {
         const auto& row = advancedKnobRows[i];
-        setupKnob (advancedKnobs[i], advancedCaptions[i], advancedKnobAttachments[i], row.id, row.caption,
-                   row.minimum, row.maximum, knobStep, row.suffix, valueDecimals);
+        setupKnob (advancedKnobs[i], advancedCaptions[i], advancedKnobAttachments[i], row.id, row.caption);
     }
     for (size_t i = 0; i < sliders.size(); ++i)
     {
         const auto& row = sliderRows[i];
-        setupHorizontalSlider (sliders[i], sliderCaptions[i], sliderAttachments[i], row.id, row.caption, row.minimum,
-                               row.maximum, row.suffix, valueDecimals);
+        setupHorizontalSlider (sliders[i], sliderCaptions[i], sliderAttachments[i], row.id, row.caption);
     }
+    setupPresetMenu();
 
-    // Nine characters, each a short sub-menu of its three sizes: every preset is
-    // reachable inside the window. Item IDs are the choice index + 1, in order.
-    const auto presetNames = mv::platePresetNameList();
-    for (int first = 0; first < presetNames.size(); first += presetSizesPerCharacter)
-    {
-        juce::PopupMenu sizes;
-        for (int index = first; index < first + presetSizesPerCharacter; ++index)
-            sizes.addItem (index + 1, presetNames[index]);
-        verbAlgoBox.getRootMenu()->addSubMenu (presetNames[first].dropLastCharacters (2), sizes);
-    }
-    verbAlgoBox.setJustificationType (juce::Justification::centred);
-    verbAlgoBox.setSelectedId (1, juce::dontSendNotification);
-    verbAlgoBox.setLookAndFeel (&comboLook);
-    addAndMakeVisible (verbAlgoBox);
-    verbAlgoAttachment = std::make_unique<ComboBoxAttachment> (apvts, mv::ids::verbAlgo, verbAlgoBox);
-
-    addAndMakeVisible (pageButton);
+    content.addAndMakeVisible (pageButton);
     pageButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     pageButton.setAlwaysOnTop (true);
 
@@ -159,72 +143,124 @@ void MorvaneAudioProcessorEditor::initializeControls()
     controlsInitialised = true;
 }
 
+void MorvaneAudioProcessorEditor::setupPresetMenu()
+{
+
+    // Nine characters, each a short sub-menu of its three sizes: every preset is
+    // reachable inside the window. Item IDs are the choice index + 1, in order.
+    const auto presetNames = mv::platePresetNameList();
+    for (int first = 0; first < presetNames.size(); first += presetSizesPerCharacter)
+    {
+        juce::PopupMenu sizes;
+        for (int index = first; index < first + presetSizesPerCharacter; ++index)
+            sizes.addItem (index + 1, presetNames[index]);
+        verbAlgoBox.getRootMenu()->addSubMenu (presetNames[first].dropLastCharacters (2), sizes);
+    }
+    verbAlgoBox.setJustificationType (juce::Justification::centred);
+    verbAlgoBox.setSelectedId (1, juce::dontSendNotification);
+    verbAlgoBox.setLookAndFeel (&comboLook);
+    content.addAndMakeVisible (verbAlgoBox);
+    verbAlgoAttachment = std::make_unique<ComboBoxAttachment> (apvts, mv::ids::verbAlgo, verbAlgoBox);
+
+    // Choosing the preset already in use, after edits, loads it again (the
+    // attachment ignores a choice that does not change the parameter). This runs
+    // after the attachment has handled the choice.
+    verbAlgoBox.onChange = [this]
+    {
+        const int chosen = verbAlgoBox.getSelectedId() - 1;
+        if (chosen == morvane.getPresetIndex() && morvane.presetIsModified())
+            morvane.reloadPreset();
+        showPresetState();
+    };
+
+    // The box follows every value a preset writes, to say when the sound is no
+    // longer that preset's.
+    for (const auto& id : MorvaneAudioProcessor::presetParameterIds())
+        if (auto* parameter = apvts.getParameter (id))
+            presetWatchers.push_back (std::make_unique<juce::ParameterAttachment> (
+                *parameter, [this] (float) { triggerAsyncUpdate(); }, nullptr));
+    if (auto* algorithm = apvts.getParameter (mv::ids::verbAlgo))
+        presetWatchers.push_back (std::make_unique<juce::ParameterAttachment> (
+            *algorithm, [this] (float) { triggerAsyncUpdate(); }, nullptr));
+    showPresetState();
+}
+
+void MorvaneAudioProcessorEditor::showPresetState()
+{
+    const int index = morvane.getPresetIndex();
+    if (morvane.presetIsModified())
+        verbAlgoBox.setText (mv::platePresetNameList()[index] + " *", juce::dontSendNotification);
+    else
+        verbAlgoBox.setSelectedId (index + 1, juce::dontSendNotification);
+}
+
 void MorvaneAudioProcessorEditor::setupKnob (juce::Slider& slider, juce::Label& label,
                                              std::unique_ptr<SliderAttachment>& attachment,
-                                             const juce::String& parameterID, const juce::String& caption,
-                                             double minimum, double maximum, double step, const juce::String& suffix,
-                                             int decimals)
+                                             const juce::String& parameterID, const juce::String& caption)
 {
-    setupControl (slider, label, attachment, parameterID, caption, minimum, maximum, step, suffix, decimals, true);
+    setupControl (slider, label, attachment, parameterID, caption, true);
 }
 
 void MorvaneAudioProcessorEditor::setupHorizontalSlider (juce::Slider& slider, juce::Label& label,
                                                          std::unique_ptr<SliderAttachment>& attachment,
-                                                         const juce::String& parameterID, const juce::String& caption,
-                                                         double minimum, double maximum, const juce::String& suffix,
-                                                         int decimals)
+                                                         const juce::String& parameterID, const juce::String& caption)
 {
-    setupControl (slider, label, attachment, parameterID, caption, minimum, maximum, 0.01, suffix, decimals, false);
+    setupControl (slider, label, attachment, parameterID, caption, false);
 }
 
 void MorvaneAudioProcessorEditor::setupControl (juce::Slider& slider, juce::Label& label,
                                                 std::unique_ptr<SliderAttachment>& attachment,
                                                 const juce::String& parameterID, const juce::String& caption,
-                                                double minimum, double maximum, double step,
-                                                const juce::String& suffix, int decimals, bool isKnob)
+                                                bool isKnob)
 {
     slider.setLookAndFeel (isKnob ? static_cast<juce::LookAndFeel*> (&dotKnobLook) : &horizontalSliderLook);
     slider.setSliderStyle (isKnob ? juce::Slider::RotaryVerticalDrag : juce::Slider::LinearHorizontal);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setRange (minimum, maximum, step);
     slider.setName (parameterID);
-    slider.setTextValueSuffix (suffix);
     if (isKnob)
         slider.setPopupDisplayEnabled (false, false, this, 2000);
-    addAndMakeVisible (slider);
+    content.addAndMakeVisible (slider);
 
     label.setFont (labelFont);
     label.setJustificationType (juce::Justification::centred);
     label.setEditable (true, true, false);
     label.setText (caption, juce::dontSendNotification);
-    addAndMakeVisible (label);
+    content.addAndMakeVisible (label);
+
+    // Captions and typed entry read values exactly as hosts do, through the
+    // parameter's own text.
+    auto* parameter = apvts.getParameter (parameterID);
+    auto textOf = [parameter] (double value)
+    {
+        return parameter != nullptr ? parameter->getText (parameter->convertTo0to1 ((float) value), 0)
+                                    : juce::String (value, 2);
+    };
 
     auto* sliderPtr = &slider;
     auto* labelPtr = &label;
     // Hovering or dragging shows the value; at rest the caption shows the name.
-    auto* valueCaption = valueCaptions.emplace_back (std::make_unique<ValueCaption> (
-        slider, label, caption, [suffix, decimals] (double value) { return formatValue (value, suffix, decimals); })).get();
+    auto* valueCaption = valueCaptions.emplace_back (std::make_unique<ValueCaption> (slider, label, caption, textOf)).get();
     slider.onValueChange = [valueCaption] { valueCaption->valueChanged(); };
     slider.onDragEnd = [valueCaption] { valueCaption->dragEnded(); };
 
-    label.onEditorShow = [sliderPtr, labelPtr, suffix, decimals]
+    label.onEditorShow = [sliderPtr, labelPtr, textOf]
     {
         if (auto* editor = labelPtr->getCurrentTextEditor())
         {
-            editor->setText (formatValue (sliderPtr->getValue(), suffix, decimals), false);
+            editor->setText (textOf (sliderPtr->getValue()), false);
             editor->selectAll();
         }
     };
-    label.onEditorHide = [this, sliderPtr, labelPtr, parameterID, caption, minimum, maximum]
+    label.onEditorHide = [this, sliderPtr, labelPtr, parameterID, caption]
     {
-        commitEntry (*sliderPtr, *labelPtr, parameterID, caption, minimum, maximum);
+        commitEntry (*sliderPtr, *labelPtr, parameterID, caption);
     };
 
     attachment = std::make_unique<SliderAttachment> (apvts, parameterID, slider);
 }
 
 void MorvaneAudioProcessorEditor::commitEntry (juce::Slider& slider, juce::Label& label, const juce::String& parameterID,
-                                               const juce::String& caption, double minimum, double maximum)
+                                               const juce::String& caption)
 {
     // Return and loss of focus hand the typed text to the label before this runs;
     // Escape leaves the caption there, so an entry that still reads as the caption
@@ -233,17 +269,6 @@ void MorvaneAudioProcessorEditor::commitEntry (juce::Slider& slider, juce::Label
     if (typed == caption)
         return;
 
-    const auto digits = typed.retainCharacters ("0123456789.-");
-    const float value = juce::jlimit ((float) minimum, (float) maximum, (float) digits.getDoubleValue());
-
-    if (auto* parameter = apvts.getParameter (parameterID))
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        parameter->endChangeGesture();
-    }
-    slider.setValue ((double) value, juce::dontSendNotification);
-
     // The label finishes closing its editor first; the window may be gone by then.
     juce::Component::SafePointer<juce::Label> safeLabel (&label);
     juce::MessageManager::callAsync ([safeLabel, caption]
@@ -251,6 +276,20 @@ void MorvaneAudioProcessorEditor::commitEntry (juce::Slider& slider, juce::Label
         if (auto* stillThere = safeLabel.getComponent())
             stillThere->setText (caption, juce::dontSendNotification);
     });
+
+    // Text that is not a value of this parameter leaves it as it was, and so does
+    // the value's own text left untouched (it is rounded).
+    auto* parameter = dynamic_cast<UnitFloatParameter*> (apvts.getParameter (parameterID));
+    if (parameter == nullptr || typed == parameter->getText (parameter->convertTo0to1 (parameter->get()), 0))
+        return;
+    const auto value = parameter->plainValueForText (typed);
+    if (! value)
+        return;
+
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (*value));
+    parameter->endChangeGesture();
+    slider.setValue ((double) *value, juce::dontSendNotification);
 }
 
 void MorvaneAudioProcessorEditor::setPage (int page)
@@ -280,6 +319,45 @@ void MorvaneAudioProcessorEditor::updatePageVisibility()
         caption.setVisible (! front);
 }
 
+void MorvaneAudioProcessorEditor::setZoomPercent (int percent, bool remember)
+{
+    const auto& choices = mv::editorSettings::zoomChoices;
+    if (std::find (choices.begin(), choices.end(), percent) == choices.end())
+        return;
+    zoomPercent = percent;
+    const float scale = (float) percent / 100.0f;
+    content.setTransform (juce::AffineTransform::scale (scale));
+    setSize (juce::roundToInt (designWidth * scale), juce::roundToInt (designHeight * scale));
+    if (remember)
+        mv::editorSettings::saveZoomPercent (percent);
+}
+
+juce::PopupMenu MorvaneAudioProcessorEditor::createZoomMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&comboLook);
+    menu.addSectionHeader ("Zoom");
+    for (const int percent : mv::editorSettings::zoomChoices)
+        menu.addItem (juce::String (percent) + " %", true, percent == zoomPercent,
+                      [safeThis = juce::Component::SafePointer<MorvaneAudioProcessorEditor> (this), percent]
+                      {
+                          if (auto* editor = safeThis.getComponent())
+                              editor->setZoomPercent (percent, true);
+                      });
+    return menu;
+}
+
+void MorvaneAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
+{
+    if (! event.mods.isPopupMenu())
+        return;
+    // Inside the plug-in's window, as the preset menu opens (see WhiteComboLAF).
+    createZoomMenu().showMenuAsync (juce::PopupMenu::Options()
+                                        .withParentComponent (this)
+                                        .withTargetScreenArea ({ event.getScreenX(), event.getScreenY(), 1, 1 })
+                                        .withStandardItemHeight (WhiteComboLAF::menuItemHeight));
+}
+
 void MorvaneAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black);
@@ -294,6 +372,7 @@ void MorvaneAudioProcessorEditor::resized()
     if (! controlsInitialised)
         return;
 
+    content.setBounds (0, 0, designWidth, designHeight);
     for (size_t i = 0; i < frontKnobs.size(); ++i)
         frontKnobs[i].setBounds (toWindow (frontKnobRows[i].control));
     for (size_t i = 0; i < frontCaptions.size(); ++i)

@@ -45,6 +45,15 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    // The factory preset Algorithm holds, and whether any value it wrote has been
+    // changed since (the editor marks its preset box). Message thread.
+    int getPresetIndex() const noexcept;
+    bool presetIsModified() const;
+    // Loads the current preset again, as choosing it anew does.
+    void reloadPreset();
+    // The IDs of the parameters a preset writes.
+    static std::vector<juce::String> presetParameterIds();
+
     // The plate record as the audio thread holds it (read it between blocks only).
     const PlateParams& getPlateParams() const noexcept { return plate.params; }
     // True while silence in and a silent reverb let the chain skip its work.

@@ -80,6 +80,38 @@ void MorvaneAudioProcessor::loadPreset (int index)
     triggerAsyncUpdate();
 }
 
+int MorvaneAudioProcessor::getPresetIndex() const noexcept
+{
+    // The parameter's own value: it is current before any listener hears of a change.
+    const auto* algorithm = apvts.getParameter (mv::ids::verbAlgo);
+    return juce::jlimit (0, mv::numPlatePresets - 1, juce::roundToInt (algorithm->convertFrom0to1 (algorithm->getValue())));
+}
+
+bool MorvaneAudioProcessor::presetIsModified() const
+{
+    // Normalised values: a restored project may differ from the table in the last bit.
+    constexpr float tolerance = 1.0e-5f;
+    const auto& row = mv::PlatePresets[(size_t) getPresetIndex()];
+    for (const auto& entry : presetParameters)
+        if (auto* parameter = apvts.getParameter (entry.id))
+            if (std::abs (parameter->getValue() - parameter->convertTo0to1 (entry.valueOf (row))) > tolerance)
+                return true;
+    return false;
+}
+
+void MorvaneAudioProcessor::reloadPreset()
+{
+    loadPreset (getPresetIndex());
+}
+
+std::vector<juce::String> MorvaneAudioProcessor::presetParameterIds()
+{
+    std::vector<juce::String> ids;
+    for (const auto& entry : presetParameters)
+        ids.emplace_back (entry.id);
+    return ids;
+}
+
 void MorvaneAudioProcessor::handleAsyncUpdate()
 {
     for (const auto& entry : presetParameters)

@@ -19,6 +19,16 @@ public:
         setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff8a0a0a));
     }
 
+    // The editor's typeface, so the box and its menus read like every caption.
+    void setFont (const juce::Font& captionFont) { font = captionFont.withExtraKerningFactor (0.0f); }
+
+    juce::Font getComboBoxFont (juce::ComboBox& box) override
+    {
+        return font.withHeight (juce::jmin (16.0f, (float) box.getHeight() * 0.85f));
+    }
+
+    juce::Font getPopupMenuFont() override { return font.withHeight (17.0f); }
+
     // Rows short enough that the nine characters fit below the box, inside the window.
     static constexpr int menuItemHeight = 26;
 
@@ -31,4 +41,7 @@ public:
             .withStandardItemHeight (menuItemHeight)
             .withParentComponent (box.getTopLevelComponent());
     }
+
+private:
+    juce::Font font;
 };

@@ -33,6 +33,12 @@ TEST (HostFoundation, SeesTheParametersThenBypass)
             EXPECT_EQ (parameter->getNumSteps(), expected.choices);
     }
     EXPECT_EQ (parameters.getLast()->getName (100), "Bypass");
+    // A host's lanes and menus list parameters by name: no two may read alike.
+    juce::StringArray names;
+    for (auto* parameter : parameters)
+        names.add (parameter->getName (100));
+    names.removeDuplicates (true);
+    EXPECT_EQ (names.size(), parameters.size());
     EXPECT_EQ (parameters[0]->getName (100), "Algorithm");
 }
 
@@ -43,8 +49,8 @@ TEST (HostFoundation, HostValueMapsLinearly)
     auto* hiFreq = plugin->getParameters()[10];
     hiFreq->setValueNotifyingHost (0.5f);
     hosted::pumpMessages();
-    EXPECT_EQ (hiFreq->getName (100), "Freq");
-    EXPECT_TRUE (hiFreq->getCurrentValueAsText().startsWith ("10500"));
+    EXPECT_EQ (hiFreq->getName (100), "Hi Damp Freq");
+    EXPECT_EQ (hiFreq->getCurrentValueAsText(), "10.5 kHz");
 }
 
 TEST (HostFoundation, AcceptsOnlyStereoOutWithStereoOrMonoIn)

@@ -133,6 +133,8 @@ TEST_F (RenderToolTest, ListsPresetsAndParameters)
     EXPECT_EQ (parameters.exitCode, 0);
     EXPECT_TRUE (parameters.output.contains ("dampingHiFreq"));
     EXPECT_TRUE (parameters.output.contains ("1000 to 20000"));
+    EXPECT_TRUE (parameters.output.contains ("Hi Damp Freq"));
+    EXPECT_TRUE (parameters.output.containsWholeWord ("Hz"));
     // Only what a user changes: not the editor's page nor the internal engine values.
     for (auto* hidden : { "pageNum", "inDamp", "wander", "_i_000" })
         EXPECT_FALSE (parameters.output.contains (hidden)) << hidden;

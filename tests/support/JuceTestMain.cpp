@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
+
 #if MORVANE_HOST_TEST_MAIN
  #include <X11/Xlib.h>
 
@@ -15,12 +17,22 @@ int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    // Editors remember their zoom in the user's configuration folder: the tests
+    // use a folder of their own, fresh each run.
+    char configHome[] = "/tmp/morvane-test-config-XXXXXX";
+    if (mkdtemp (configHome) != nullptr)
+        setenv ("XDG_CONFIG_HOME", configHome, 1);
 #if MORVANE_HOST_TEST_MAIN
     // A hosted plug-in's window talks to X from more than one thread; JUCE sets
     // this up only for its own applications.
     XInitThreads();
     XSetErrorHandler (ignoreXErrors);
 #endif
-    juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+    juce::File (configHome).deleteRecursively();
+    return result;
 }

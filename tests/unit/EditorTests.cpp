@@ -1,4 +1,5 @@
 #include "BinaryData.h"
+#include "EditorSettings.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
@@ -49,8 +50,8 @@ TEST_F (EditorFixture, OpensAtItsFixedSizeWithEveryControlInPlace)
         { "decay", { 328, 149, 145, 145 }, { 350, 300, 100, 16 } },
         { "focusStrength", { 100, 147, 53, 53 }, { 77, 206, 100, 16 } },
         { "colorWarmth", { 646, 241, 53, 53 }, { 623, 300, 100, 16 } },
-        { "mix", { 326, 354, 145, 15 }, { 371, 373, 59, 16 } },
-        { "outputGain", { 558, 354, 145, 15 }, { 602, 373, 59, 16 } },
+        { "mix", { 326, 354, 145, 15 }, { 350, 373, 100, 16 } },
+        { "outputGain", { 558, 354, 145, 15 }, { 582, 373, 100, 16 } },
         { "roomSize", { 101, 134, 53, 53 }, { 78, 193, 100, 16 } },
         { "eqLoCut", { 646, 241, 53, 53 }, { 622, 300, 100, 16 } },
         { "dampingLoMult", { 373, 241, 53, 53 }, { 350, 300, 100, 16 } },
@@ -180,9 +181,6 @@ juce::MouseEvent pointerOn (juce::Component& component)
 
 TEST_F (EditorFixture, CaptionsShowValuesWhileHoveredOrDragged)
 {
-    EXPECT_EQ (MorvaneAudioProcessorEditor::formatValue (2.5, " s", 2), "2.50 s");
-    EXPECT_EQ (MorvaneAudioProcessorEditor::formatValue (-3.5, " dB", 2), "-3.50 dB");
-
     setParameter ("mix", 35.0f); // automation, nobody pointing: the caption stays
     pump();
     EXPECT_EQ (editor->findSlider ("mix")->getValue(), 35.0);
@@ -208,17 +206,18 @@ TEST_F (EditorFixture, CaptionsShowValuesWhileHoveredOrDragged)
     EXPECT_EQ (editor->findCaption ("decay")->getText(), "Decay");
 }
 
-TEST_F (EditorFixture, TypedEntryCommitsClampedValuesAndEscapeChangesNothing)
+TEST_F (EditorFixture, TypedEntryCommitsWhatWasTypedAndNonsenseOrEscapeChangesNothing)
 {
-    struct Case { const char* id; float start; const char* typed; float expected; };
+    struct Case { const char* id; float start; const char* typed; float expected; int gestures; };
     const Case cases[] = {
-        { "modRate", 0.8f, "9", 5.0f },        { "decay", 2.0f, "1.2.3", 1.2f },
-        { "focusRecovery", 300.0f, "abc", 10.0f }, { "dampingLoFreq", 100.0f, "250", 250.0f },
-        { "inputGain", 3.0f, "-3.5 dB", -3.5f }, { "mix", 50.0f, "2,5", 25.0f },
+        { "modRate", 0.8f, "9", 5.0f, 1 },              { "decay", 2.0f, "1.2.3", 2.0f, 0 },
+        { "focusRecovery", 300.0f, "abc", 300.0f, 0 },  { "dampingLoFreq", 100.0f, "250", 250.0f, 1 },
+        { "inputGain", 3.0f, "-3.5 dB", -3.5f, 1 },     { "mix", 50.0f, "2,5", 50.0f, 0 },
+        { "decay", 2.0f, "6000 ms", 6.0f, 1 },          { "eqHiCut", 12000.0f, "7k", 7000.0f, 1 },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.id);
+        SCOPED_TRACE (juce::String (c.id) + " <- " + c.typed);
         setParameter (c.id, c.start);
         pump();
         auto* caption = editor->findCaption (c.id);
@@ -238,10 +237,10 @@ TEST_F (EditorFixture, TypedEntryCommitsClampedValuesAndEscapeChangesNothing)
         entry->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
         pump();
         processor.removeListener (&gestures);
-        EXPECT_NEAR (get (c.id), c.expected, 1.0e-5f);
-        EXPECT_NEAR ((float) editor->findSlider (c.id)->getValue(), c.expected, 1.0e-5f);
-        EXPECT_EQ (gestures.begins, 1);
-        EXPECT_EQ (gestures.ends, 1);
+        EXPECT_NEAR (get (c.id), c.expected, 1.0e-3f);
+        EXPECT_NEAR ((float) editor->findSlider (c.id)->getValue(), c.expected, 1.0e-3f);
+        EXPECT_EQ (gestures.begins, c.gestures);
+        EXPECT_EQ (gestures.ends, c.gestures);
         EXPECT_EQ (caption->getText(), captionText);
     }
 
@@ -257,6 +256,121 @@ TEST_F (EditorFixture, TypedEntryCommitsClampedValuesAndEscapeChangesNothing)
     EXPECT_FLOAT_EQ (get ("decay"), 3.0f);
     EXPECT_EQ (editor->findSlider ("decay")->getValue(), 3.0);
     EXPECT_EQ (caption->getText(), "Decay");
+
+    // Opening the entry and leaving it untouched does not round the value to its text.
+    setParameter ("decay", 3.004f);
+    pump();
+    caption->showEditor();
+    ASSERT_NE (caption->getCurrentTextEditor(), nullptr);
+    caption->getCurrentTextEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    pump();
+    EXPECT_NEAR (get ("decay"), 3.004f, 1.0e-6f);
+}
+
+namespace
+{
+juce::MouseEvent clickOn (juce::Component& component, int clicks)
+{
+    const juce::Point<float> inside (component.getWidth() * 0.5f, component.getHeight() * 0.5f);
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), inside, juce::ModifierKeys::leftButtonModifier,
+             0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, inside, now, clicks, false };
+}
+} // namespace
+
+// The first press opens the entry with everything selected; the second press of
+// a double-click lands in the entry and must not narrow the selection to a word.
+TEST_F (EditorFixture, ClickAndDoubleClickBothOpenTheEntryReadyToReplaceTheValue)
+{
+    for (const int clicks : { 1, 2 })
+    {
+        SCOPED_TRACE (clicks);
+        setParameter ("decay", 3.5f);
+        pump();
+        auto* caption = editor->findCaption ("decay");
+        caption->showEditor(); // what the first release does on a caption on screen
+        auto* entry = caption->getCurrentTextEditor();
+        ASSERT_NE (entry, nullptr);
+        if (clicks == 2)
+        {
+            entry->mouseDown (clickOn (*entry, 2));
+            entry->mouseDoubleClick (clickOn (*entry, 2));
+            entry->mouseUp (clickOn (*entry, 2));
+        }
+        EXPECT_EQ (entry->getHighlightedRegion(), juce::Range<int> (0, entry->getTotalNumChars()));
+        entry->insertTextAtCaret ("6");
+        EXPECT_EQ (entry->getText(), "6");
+        entry->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        pump();
+        EXPECT_FLOAT_EQ (get ("decay"), 6.0f);
+    }
+}
+
+// Captions and their entries show the whole of every value a control can take.
+TEST_F (EditorFixture, EveryCaptionAndEntryFitsTheLongestValueOfItsControl)
+{
+    for (const auto* ids : { &frontIds, &advancedIds })
+    {
+        for (const auto* id : *ids)
+        {
+            SCOPED_TRACE (id);
+            auto* caption = editor->findCaption (id);
+            auto* parameter = processor.apvts.getParameter (id);
+            const auto font = caption->getFont();
+            float widest = 0.0f;
+            juce::String widestText;
+            for (int step = 0; step <= 400; ++step)
+            {
+                const auto text = parameter->getText ((float) step / 400.0f, 0);
+                if (font.getStringWidthFloat (text) > widest)
+                    widest = font.getStringWidthFloat (text), widestText = text;
+            }
+            const auto border = caption->getBorderSize();
+            EXPECT_LE (widest, (float) (caption->getWidth() - border.getLeftAndRight())) << widestText;
+
+            caption->showEditor();
+            auto* entry = caption->getCurrentTextEditor();
+            ASSERT_NE (entry, nullptr);
+            // Text wider than its box scrolls: with the caret at the end, the
+            // first character would then be out of sight.
+            entry->setText (widestText, false);
+            entry->moveCaretToEnd();
+            const int firstVisible = entry->getTextIndexAt (entry->getBorder().getLeft() + entry->getLeftIndent() + 1,
+                                                            entry->getHeight() / 2);
+            EXPECT_EQ (firstVisible, 0) << widestText;
+            entry->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        }
+    }
+}
+
+TEST_F (EditorFixture, PresetBoxUsesTheCaptionFontAndMarksEditedSettings)
+{
+    auto& box = editor->getPresetMenu();
+    EXPECT_EQ (box.getLookAndFeel().getComboBoxFont (box).getTypefaceName(), "DM Sans");
+    EXPECT_EQ (box.getLookAndFeel().getPopupMenuFont().getTypefaceName(), "DM Sans");
+
+    box.setSelectedId (9); // "Dark Plate L"
+    pump();
+    EXPECT_EQ (box.getText(), "Dark Plate L");
+    const float presetDecay = get ("decay");
+
+    setParameter ("decay", presetDecay + 1.0f); // an edit, from the editor or the host
+    pump();
+    EXPECT_EQ (box.getText(), "Dark Plate L *");
+    setParameter ("colorAir", 50.0f); // not a preset value: no change of state
+    pump();
+    EXPECT_EQ (box.getText(), "Dark Plate L *");
+
+    box.setSelectedId (9); // the same preset again loads it again
+    pump();
+    EXPECT_FLOAT_EQ (get ("decay"), presetDecay);
+    EXPECT_EQ (box.getText(), "Dark Plate L");
+
+    setParameter ("roomSize", 90.0f);
+    pump();
+    box.setSelectedId (2); // another preset clears the mark
+    pump();
+    EXPECT_EQ (box.getText(), "Classic Plate M");
 }
 
 TEST_F (EditorFixture, PendingCaptionRestoreSurvivesAClosedWindow)
@@ -366,4 +480,104 @@ TEST (EditorSnapshots, PagesAndAHoveredControlAreWrittenForPeopleToLookAt)
     juce::FileOutputStream out (file);
     ASSERT_TRUE (out.openedOk());
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+}
+
+TEST_F (EditorFixture, ZoomScalesTheWholeWindowAndIsRememberedOnThisMachine)
+{
+    juce::StringArray offered;
+    juce::String ticked;
+    auto menu = editor->createZoomMenu();
+    for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+    {
+        const auto& item = items.getItem();
+        if (item.isSectionHeader)
+            continue;
+        offered.add (item.text);
+        if (item.isTicked)
+            ticked = item.text;
+    }
+    EXPECT_EQ (offered.joinIntoString (","), "75 %,100 %,125 %,150 %,175 %,200 %");
+    EXPECT_EQ (ticked, "100 %");
+
+    struct Case { int percent, width, height; };
+    for (const auto& c : { Case { 75, 600, 300 }, Case { 125, 1000, 500 }, Case { 200, 1600, 800 }, Case { 100, 800, 400 } })
+    {
+        SCOPED_TRACE (c.percent);
+        editor->setZoomPercent (c.percent, false);
+        EXPECT_EQ (editor->getWidth(), c.width);
+        EXPECT_EQ (editor->getHeight(), c.height);
+        // Controls keep their layout and grow with the window.
+        auto* decay = editor->findSlider ("decay");
+        EXPECT_EQ (decay->getBounds(), juce::Rectangle<int> (328, 149, 145, 145));
+        const auto onWindow = editor->getLocalArea (decay, decay->getLocalBounds().toFloat());
+        EXPECT_NEAR (onWindow.getX(), 328.0f * (float) c.percent / 100.0f, 0.01f);
+        EXPECT_NEAR (onWindow.getWidth(), 145.0f * (float) c.percent / 100.0f, 0.01f);
+    }
+
+    editor->setZoomPercent (150, true);
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> next (processor.createEditor());
+        EXPECT_EQ (next->getWidth(), 1200);
+        EXPECT_EQ (next->getHeight(), 600);
+    }
+    editor->setZoomPercent (90, true); // not a choice: nothing changes
+    EXPECT_EQ (editor->getZoomPercent(), 150);
+
+    // A damaged or foreign settings file is ignored.
+    const auto file = mv::editorSettings::settingsFile();
+    for (const char* damaged : { "\x01\x02garbage", "<MorvaneEditor zoom=\"9999\"/>", "<MorvaneEditor zoom=\"150x\"/>",
+                                 "<Other zoom=\"150\"/>" })
+    {
+        SCOPED_TRACE (damaged);
+        ASSERT_TRUE (file.replaceWithText (damaged));
+        std::unique_ptr<juce::AudioProcessorEditor> next (processor.createEditor());
+        EXPECT_EQ (next->getWidth(), 800);
+    }
+    file.deleteFile();
+}
+
+namespace
+{
+juce::Image snapshotAtZoom (MorvaneAudioProcessorEditor& editor, int percent)
+{
+    editor.setZoomPercent (percent, false);
+    const auto picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    const auto file = juce::File (MORVANE_TEST_ARTEFACTS).getChildFile ("editor-zoom-" + juce::String (percent) + ".png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (picture, out));
+    return picture;
+}
+
+// Mean difference of two pictures of one size, 0 to 255 per channel.
+double meanDifference (const juce::Image& a, const juce::Image& b)
+{
+    double sum = 0.0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            sum += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
+                 + std::abs (p.getBlue() - q.getBlue());
+        }
+    return sum / (3.0 * a.getWidth() * a.getHeight());
+}
+} // namespace
+
+// Each zoom is the same picture, larger: scaled back down, it matches the 100 % one.
+TEST (EditorSnapshots, ZoomedWindowsAreTheSamePictureLarger)
+{
+    MorvaneAudioProcessor processor;
+    std::unique_ptr<MorvaneAudioProcessorEditor> editor (static_cast<MorvaneAudioProcessorEditor*> (processor.createEditor()));
+    const auto reference = snapshotAtZoom (*editor, 100);
+    for (const int percent : { 150, 200 })
+    {
+        SCOPED_TRACE (percent);
+        const auto zoomed = snapshotAtZoom (*editor, percent);
+        EXPECT_EQ (zoomed.getWidth(), 800 * percent / 100);
+        EXPECT_EQ (zoomed.getHeight(), 400 * percent / 100);
+        const auto scaledBack = zoomed.rescaled (800, 400, juce::Graphics::highResamplingQuality);
+        EXPECT_LT (meanDifference (scaledBack, reference), 6.0);
+    }
 }

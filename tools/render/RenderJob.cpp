@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "PresetNames.h"
+#include "UnitFloatParameter.h"
 #include "AudioFileLayout.h"
 #include "Float64WavReader.h"
 #include "PartialFiles.h"
@@ -469,10 +470,17 @@ juce::String presetList()
     return text;
 }
 
+// The unit --set and --automate values are in.
+juce::String unitOf (const juce::RangedAudioParameter& parameter)
+{
+    auto* withUnit = dynamic_cast<const UnitFloatParameter*> (&parameter);
+    return withUnit != nullptr ? mv::valueText::baseUnit (withUnit->getUnit()) : juce::String();
+}
+
 juce::String parameterList (MorvaneAudioProcessor& processor)
 {
     juce::String text;
-    text << juce::String ("ID").paddedRight (' ', 15) << juce::String ("NAME").paddedRight (' ', 13)
+    text << juce::String ("ID").paddedRight (' ', 15) << juce::String ("NAME").paddedRight (' ', 16)
          << juce::String ("RANGE").paddedRight (' ', 16) << juce::String ("DEFAULT").paddedRight (' ', 10) << "UNIT\n";
     for (auto* parameter : processor.getParameters())
     {
@@ -480,10 +488,10 @@ juce::String parameterList (MorvaneAudioProcessor& processor)
         if (ranged == nullptr || ! ranged->isAutomatable())
             continue; // the editor's page and internal engine values are nobody's to set
         const auto& range = ranged->getNormalisableRange();
-        text << ranged->getParameterID().paddedRight (' ', 15) << ranged->getName (100).paddedRight (' ', 13)
+        text << ranged->getParameterID().paddedRight (' ', 15) << ranged->getName (100).paddedRight (' ', 16)
              << (juce::String (range.start) + " to " + juce::String (range.end)).paddedRight (' ', 16)
              << juce::String (range.convertFrom0to1 (ranged->getDefaultValue())).paddedRight (' ', 10)
-             << ranged->getLabel() << "\n";
+             << unitOf (*ranged) << "\n";
     }
     return text;
 }
