@@ -40,6 +40,7 @@ void MorvanePlateDSP::prepare (double newSampleRate)
             filter.reset();
 
     early.mute();
+    early.muteOutputFilters();
     tanks.mute();
     updateFilters();
     applyParams (true);

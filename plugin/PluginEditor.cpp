@@ -168,8 +168,8 @@ void MorvaneAudioProcessorEditor::setupPresetMenu()
     verbAlgoBox.onChange = [this]
     {
         const int chosen = verbAlgoBox.getSelectedId() - 1;
-        if (chosen == morvane.getPresetIndex() && morvane.presetIsModified())
-            morvane.reloadPreset();
+        if (chosen == morvane.getPresetIndex())
+            morvane.choosePreset (chosen);
         showPresetState();
     };
 
@@ -187,11 +187,20 @@ void MorvaneAudioProcessorEditor::setupPresetMenu()
 
 void MorvaneAudioProcessorEditor::showPresetState()
 {
+    // A choice still on its way to the parameter (or a box the attachment has not
+    // moved yet) is left alone; the attachment's update calls this again.
     const int index = morvane.getPresetIndex();
+    if (verbAlgoBox.getSelectedId() != index + 1)
+        return;
+
+    // Only the text changes: the box keeps the preset selected (and ticked), and
+    // choosing it again reads as a change, which loads it again.
+    auto text = mv::platePresetNameList()[index];
     if (morvane.presetIsModified())
-        verbAlgoBox.setText (mv::platePresetNameList()[index] + " *", juce::dontSendNotification);
-    else
-        verbAlgoBox.setSelectedId (index + 1, juce::dontSendNotification);
+        text << " *";
+    for (auto* child : verbAlgoBox.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            label->setText (text, juce::dontSendNotification);
 }
 
 void MorvaneAudioProcessorEditor::setupKnob (juce::Slider& slider, juce::Label& label,

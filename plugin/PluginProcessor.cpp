@@ -385,11 +385,27 @@ juce::AudioProcessorEditor* MorvaneAudioProcessor::createEditor()
 
 bool MorvaneAudioProcessor::hasEditor() const { return true; }
 
-int MorvaneAudioProcessor::getNumPrograms() { return 1; }
-int MorvaneAudioProcessor::getCurrentProgram() { return 0; }
-void MorvaneAudioProcessor::setCurrentProgram (int) {}
+// LV2 hosts list a plug-in's programs as its presets, so there the 27 factory
+// presets are the programs and loading one chooses it as the editor's menu does.
+// The other formats keep a single program: a VST3 program list would add a
+// parameter that hosts and saved automation do not expect.
+bool MorvaneAudioProcessor::presetsArePrograms() const noexcept { return wrapperType == wrapperType_LV2; }
+int MorvaneAudioProcessor::getNumPrograms() { return presetsArePrograms() ? mv::numPlatePresets : 1; }
+int MorvaneAudioProcessor::getCurrentProgram() { return presetsArePrograms() ? getPresetIndex() : 0; }
+
+void MorvaneAudioProcessor::setCurrentProgram (int index)
+{
+    if (presetsArePrograms())
+        choosePreset (index);
+}
+
 // The single program needs a name: hosts and validators refuse an unnamed one.
-const juce::String MorvaneAudioProcessor::getProgramName (int) { return "Default"; }
+const juce::String MorvaneAudioProcessor::getProgramName (int index)
+{
+    if (! presetsArePrograms())
+        return "Default";
+    return juce::isPositiveAndBelow (index, mv::numPlatePresets) ? mv::platePresetNameList()[index] : juce::String();
+}
 void MorvaneAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 bool MorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

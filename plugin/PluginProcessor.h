@@ -51,6 +51,9 @@ public:
     bool presetIsModified() const;
     // Loads the current preset again, as choosing it anew does.
     void reloadPreset();
+    // What choosing a preset in the editor's menu does: Algorithm moves to it
+    // (loading its values), or, for the preset in use, its edited values return.
+    void choosePreset (int index);
     // The IDs of the parameters a preset writes.
     static std::vector<juce::String> presetParameterIds();
 
@@ -60,6 +63,8 @@ public:
     bool isIdle() const noexcept { return idle.isAsleep(); }
 
 private:
+    bool presetsArePrograms() const noexcept;
+
     // Raw parameter values the chain reads once per block, looked up once here.
     struct ChainParameters
     {

@@ -104,6 +104,22 @@ void MorvaneAudioProcessor::reloadPreset()
     loadPreset (getPresetIndex());
 }
 
+void MorvaneAudioProcessor::choosePreset (int index)
+{
+    if (! juce::isPositiveAndBelow (index, mv::numPlatePresets))
+        return;
+    if (index == getPresetIndex())
+    {
+        if (presetIsModified())
+            reloadPreset();
+        return;
+    }
+    auto* algorithm = apvts.getParameter (mv::ids::verbAlgo);
+    algorithm->beginChangeGesture();
+    algorithm->setValueNotifyingHost (algorithm->convertTo0to1 ((float) index));
+    algorithm->endChangeGesture();
+}
+
 std::vector<juce::String> MorvaneAudioProcessor::presetParameterIds()
 {
     std::vector<juce::String> ids;

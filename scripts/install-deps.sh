@@ -10,7 +10,7 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libfreetype-dev libfontconfig1-dev
     libasound2-dev libflac-dev
     xvfb xauth
-    lv2-dev sordi
+    lv2-dev sordi liblilv-dev
     "$@"
 )
 

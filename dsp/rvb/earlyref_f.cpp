@@ -158,6 +158,12 @@ void rvb::earlyref_f::mute()
     diffAP_R.mute();
 }
 
+void rvb::earlyref_f::muteOutputFilters() noexcept
+{
+    for (auto* filter : { &outLP_L, &outLP_R, &outHP_L, &outHP_R })
+        filter->mute();
+}
+
 void rvb::earlyref_f::processreplace (float* inL, float* inR, float* outL, float* outR, long n)
 {
     if (n <= 0 || tapCountL == 0 || tapCountR == 0)

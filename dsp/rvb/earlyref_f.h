@@ -23,6 +23,9 @@ public:
 
     void setFsFactors() override;
     void mute() override;
+    // mute() leaves the output filters ringing (a preset change fades through
+    // them); preparation clears them too, so that a prepared block has no history.
+    void muteOutputFilters() noexcept;
     // Outputs must not alias the inputs.
     void processreplace (float* inL, float* inR, float* outL, float* outR, long n) override;
 

@@ -180,7 +180,7 @@ private:
         copyString (info.category, morvane::vst3::pluginCompatibilityClass);
         copyString (info.name, "Morvane");
         copyString (info.vendor, "Ostrelle");
-        copyString (info.version, "1.3.0");
+        copyString (info.version, MORVANE_VERSION);
         copyString (info.sdkVersion, kVstVersionString);
     }
 

@@ -123,7 +123,7 @@ TEST (HostDescriptor, FactoryReportsTheThreeClassesWithTheirIds)
         EXPECT_STREQ (info.subCategories, expected[i].subCategories);
         EXPECT_STREQ (info.name, "Morvane");
         EXPECT_STREQ (info.vendor, "Ostrelle");
-        EXPECT_STREQ (info.version, "1.3.0");
+        EXPECT_STREQ (info.version, MORVANE_VERSION);
         EXPECT_STREQ (info.sdkVersion, "VST 3.7.2");
         EXPECT_EQ (info.cardinality, PClassInfo::kManyInstances);
         EXPECT_EQ (info.classFlags, 0u);
@@ -196,6 +196,6 @@ TEST (HostDescriptor, HostListsNameVendorVersionAndCategory)
     const auto description = hosted::describe();
     EXPECT_EQ (description.name, "Morvane");
     EXPECT_EQ (description.manufacturerName, "Ostrelle");
-    EXPECT_EQ (description.version, "1.3.0");
+    EXPECT_EQ (description.version, MORVANE_VERSION);
     EXPECT_EQ (description.category, "Fx");
 }

@@ -38,13 +38,31 @@ TEST (HostLv2, ParametersStateAndReverb)
     EXPECT_EQ (again, state);
 }
 
-// Hosts list the bundle's presets by their labels: none may be empty.
+// Hosts list the bundle's presets by their labels: the factory presets, none
+// empty, and no "Default" that changes nothing.
 TEST (HostLv2, EveryPresetInTheBundleHasALabel)
 {
     const auto manifest = hosted::lv2BundleFolder().getChildFile ("manifest.ttl").loadFileAsString();
     ASSERT_TRUE (manifest.contains ("pset:Preset"));
-    EXPECT_TRUE (manifest.contains ("rdfs:label \"Default\""));
+    EXPECT_TRUE (manifest.contains ("rdfs:label \"Dark Plate L\""));
+    EXPECT_FALSE (manifest.contains ("rdfs:label \"Default\""));
     EXPECT_FALSE (manifest.contains ("rdfs:label \"\""));
+}
+
+// The description says what the plug-in is, under which licence, and a release
+// version (an even minor version) that matches the one VST3 hosts read.
+TEST (HostLv2, DescriptionCarriesDescriptionLicenceAndVersion)
+{
+    const auto description = hosted::lv2BundleFolder().getChildFile ("dsp.ttl").loadFileAsString();
+    EXPECT_TRUE (description.contains ("doap:license <"));
+    const auto summary = description.fromFirstOccurrenceOf ("doap:description \"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+    EXPECT_GT (summary.length(), 40) << summary;
+    EXPECT_TRUE (summary.endsWithChar ('.')) << summary;
+    const auto version = juce::StringArray::fromTokens (MORVANE_VERSION, ".", "");
+    EXPECT_EQ (version[1].getIntValue() % 2, 0) << "LV2 reads an odd minor version as a development release";
+    EXPECT_TRUE (description.contains ("lv2:minorVersion " + version[1] + " ;"));
+    EXPECT_TRUE (description.contains ("lv2:microVersion " + version[2] + " ;"));
+    EXPECT_TRUE (description.contains ("doap:revision \"" MORVANE_VERSION "\""));
 }
 
 namespace

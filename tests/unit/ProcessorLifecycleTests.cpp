@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "support/ProcessorRig.h"
 
 #include <gtest/gtest.h>
 
@@ -78,4 +79,32 @@ TEST (ProcessorLifecycle, TailLengthFollowsDecayAndPreDelay)
     EXPECT_GT (longTail, 12.0 * 1.7);
     set ("preDelay", 250.0f);
     EXPECT_NEAR (processor.getTailLengthSeconds() - longTail, 0.25, 1.0e-6);
+}
+
+// Hosts prepare again before an export (VST3 setActive, LV2 activate): from then
+// on the output is a fresh instance's, bit for bit, whatever was played before.
+TEST (ProcessorLifecycle, PreparingAgainForgetsEverythingThatWasPlayed)
+{
+    ProcessorRig fresh;
+    const auto expected = fresh.renderBurst (120);
+
+    ProcessorRig used;
+    used.set ("focusStrength", 60.0f);
+    used.renderBurst (40, 30, 0.9f); // a loud tail, modulation phase, the ducker's state
+    used.set ("roomSize", 100.0f);   // size moves big enough to hand over to the spare tank
+    used.renderBurst (40, 30, 0.9f);
+    used.set ("roomSize", 5.0f);
+    used.renderBurst (40, 30, 0.9f);
+    used.set ("roomSize", 30.0f);
+    used.set ("focusStrength", 0.0f);
+    used.renderBurst (10, 5, 0.9f);
+    used.prepare();
+    const auto again = used.renderBurst (120);
+
+    int firstDifference = -1;
+    for (int i = 0; i < expected.getNumSamples() && firstDifference < 0; ++i)
+        for (int c = 0; c < 2; ++c)
+            if (expected.getSample (c, i) != again.getSample (c, i))
+                firstDifference = i;
+    EXPECT_EQ (firstDifference, -1);
 }

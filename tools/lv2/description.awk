@@ -4,7 +4,8 @@
 #    range is declared in plain units: hosts then label and pick the wrong entry.
 #    Each value becomes minimum + value x (maximum - minimum), a whole number;
 #  - the author's e-mail gets its mailto: scheme;
-#  - the plug-in is declared a reverb;
+#  - the plug-in is declared a reverb, under the GPL 3 it is built under (JUCE's
+#    open-source licence);
 #  - every parameter with a unit declares it;
 #  - port properties, which belong to ports, are not given to parameters;
 #  - the property the bundle's preset stores is defined;
@@ -32,7 +33,7 @@ corrected { print; next }
     next
 }
 /foaf:mbox </ && !/mailto:/ { sub (/foaf:mbox </, "foaf:mbox <mailto:") }
-/^\ta lv2:Plugin ;/ { print "\ta lv2:Plugin, lv2:ReverbPlugin, doap:Project ;"; next }
+/^\ta lv2:Plugin ;/ { print "\ta lv2:Plugin, lv2:ReverbPlugin, doap:Project ;"; print "\tdoap:license <https://spdx.org/licenses/GPL-3.0-only> ;"; next }
 /^\tlv2:portProperty lv2:enumeration ;/ && subject ~ /^plug:/ { next }
 /^\tlv2:extensionData/ { list = "extensionData" }
 /^\tlv2:optionalFeature/ { list = "optionalFeature" }
