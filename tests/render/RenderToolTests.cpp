@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,7 +84,7 @@ struct RenderToolTest : ::testing::Test
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
-        return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
+        return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file.createInputStream()));
     }
 
     juce::String path (const juce::String& name) const { return folder.getChildFile (name).getFullPathName(); }
@@ -150,9 +151,12 @@ TEST_F (RenderToolTest, HelpDescribesEveryOptionWithItsDefault)
     for (auto* option : { "--preset", "--set", "--state", "--save-state", "--tail", "--block", "--format", "--bits",
                           "--quiet", "--list-presets", "--list-params", "--demo", "--impulse", "--automate", "--rate" })
         EXPECT_TRUE (help.output.contains (option)) << option;
-    EXPECT_TRUE (help.output.contains ("[auto: the plug-in's tail]"));
+    EXPECT_TRUE (help.output.contains ("[auto: the plug-in's tail, the longest the settings reach, automation included]"));
     EXPECT_TRUE (help.output.contains ("[512]"));
-    EXPECT_TRUE (help.output.contains ("cut short is rendered as far as it goes, with a warning"));
+    for (auto* text : { "cut short", "rendered as far as they go, with a warning", "'-' reads standard input",
+                        "'-' (standard output)", "Exit status: 0 done; 1", "2 a mistake", "keeping its permissions",
+                        "--version", "-q, --quiet", "-h, --help" })
+        EXPECT_TRUE (help.output.contains (text)) << text;
 }
 
 TEST_F (RenderToolTest, RendersStereoAndMonoFilesWithTheirTail)
@@ -206,6 +210,33 @@ TEST_F (RenderToolTest, AutoTailAndStateFiles)
     EXPECT_EQ (a, b);
 }
 
+// A WAV header with any sample rate, format tag and data size, and frames of audio after it.
+juce::File writeRawWav (const juce::File& file, juce::uint32 sampleRate, short tag, short bits, juce::uint32 dataSize, int frames)
+{
+    juce::FileOutputStream out (file);
+    out.setPosition (0);
+    out.truncate();
+    const int frameBytes = 2 * bits / 8;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (36 + (juce::uint32) (frames * frameBytes)));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (tag);
+    out.writeShort (2);
+    out.writeInt ((int) sampleRate);
+    out.writeInt ((int) (sampleRate * (juce::uint32) frameBytes));
+    out.writeShort ((short) frameBytes);
+    out.writeShort (bits);
+    out.write ("data", 4);
+    out.writeInt ((int) dataSize);
+    for (int i = 0; i < frames * frameBytes; ++i)
+        out.writeByte ((char) ((i * 37) & 0x7f));
+    return file;
+}
+
+// Every mistake and failure: a clear message, exit 2 for a mistake in the command
+// and 1 for a failure, and nothing written: the input, an old output and the folder
+// as they were, no temporary file left.
 TEST_F (RenderToolTest, ErrorsAreClearAndLeaveTheOutputAlone)
 {
     const auto input = writeInput ("in.wav", 2, 48000.0, 0.2);
@@ -214,50 +245,181 @@ TEST_F (RenderToolTest, ErrorsAreClearAndLeaveTheOutputAlone)
     const auto existing = folder.getChildFile ("existing.wav");
     existing.replaceWithText ("keep me");
     const auto empty = writeInput ("empty.wav", 2, 48000.0, 0.0);
+    const auto hardLink = folder.getChildFile ("hard.wav");
+    ASSERT_EQ (::link (input.getFullPathName().toRawUTF8(), hardLink.getFullPathName().toRawUTF8()), 0);
+    const auto sameByAnotherPath = folder.getFullPathName() + "/./sub/../in.wav";
+    folder.getChildFile ("sub").createDirectory();
+    const auto hugeRate = writeRawWav (folder.getChildFile ("huge-rate.wav"), 2000000000u, 1, 16, 4000, 1000);
+    const auto oneHertz = writeRawWav (folder.getChildFile ("one-hertz.wav"), 1u, 1, 16, 4000, 1000);
+    const auto muLaw = writeRawWav (folder.getChildFile ("mulaw.wav"), 8000u, 7, 8, 2000, 1000);
+    const auto fifo = folder.getChildFile ("fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
+    juce::MemoryBlock inputBytes;
+    input.loadFileAsData (inputBytes);
 
-    struct Case { juce::StringArray arguments; const char* message; };
+    const auto in = input.getFullPathName(), out = existing.getFullPathName();
+    struct Case { juce::StringArray arguments; juce::String message; int exitCode; };
     const Case cases[] = {
-        { { path ("missing.wav"), existing.getFullPathName() }, "does not exist" },
-        { { notAudio.getFullPathName(), existing.getFullPathName() }, "cannot read" },
-        { { input.getFullPathName(), existing.getFullPathName(), "--preset", "Huge Hall" }, "unknown preset" },
-        { { input.getFullPathName(), existing.getFullPathName(), "--preset", "27" }, "unknown preset" },
-        { { input.getFullPathName(), existing.getFullPathName(), "--set", "size=3" }, "unknown parameter" },
-        { { input.getFullPathName(), existing.getFullPathName(), "--set", "mix=140" }, "outside its range 0 to 100" },
-        { { input.getFullPathName(), existing.getFullPathName(), "--set", "decay=long" }, "not a number" },
-        { { input.getFullPathName(), existing.getFullPathName(), "--bits", "12" }, "--bits" },
-        { { input.getFullPathName(), path ("out.flac"), "--bits", "32f" }, "FLAC holds 16 or 24 bits" },
-        { { input.getFullPathName(), existing.getFullPathName(), "--format", "flac" }, "named as wav but --format says flac" },
-        { { input.getFullPathName(), folder.getFullPathName() }, "is a folder" },
-        { { input.getFullPathName(), folder.getFullPathName() + "/" }, "is a folder" },
-        { { input.getFullPathName(), existing.getFullPathName(), "--save-state", folder.getFullPathName() }, "is a folder" },
-        { { input.getFullPathName(), existing.getFullPathName(), "--state", path ("none.state") }, "cannot read the state" },
-        { { input.getFullPathName(), existing.getFullPathName(), "--state", notAudio.getFullPathName() }, "notes.txt is not a Morvane state" },
-        { { input.getFullPathName(), existing.getFullPathName(), "--state", input.getFullPathName() }, "in.wav is not a Morvane state" },
-        { { input.getFullPathName(), existing.getFullPathName(), "--set", "verbAlgo=5.5" }, "not a whole number" },
-        { { input.getFullPathName(), existing.getFullPathName(), "--set", "wander=0.5" }, "not a setting" },
-        { { input.getFullPathName(), path ("no/such/folder/out.wav") }, "folder does not exist" },
-        { { input.getFullPathName() }, "need an input and an output" },
-        { { input.getFullPathName(), existing.getFullPathName(), "--tail", "100000" }, "at most 600 s" },
-        { { empty.getFullPathName(), existing.getFullPathName() }, "holds no audio" },
-        { { input.getFullPathName(), existing.getFullPathName(), "--save-state", path ("no/such/a.state") }, "its folder does not exist" },
-        { { input.getFullPathName(), existing.getFullPathName(), "--automate", "decay=1:2,0.5:3" }, "times must increase" },
-        { { input.getFullPathName(), existing.getFullPathName(), "--automate", "decay=1" }, "is not SECONDS:VALUE" },
-        { { input.getFullPathName(), existing.getFullPathName(), "--automate", "decay=1:50" }, "outside its range" },
-        { { input.getFullPathName(), existing.getFullPathName(), "--automate", "room=1:50" }, "unknown parameter" },
-        { { input.getFullPathName(), existing.getFullPathName(), "--automate", "verbAlgo=1:2.5" }, "not a whole number" },
-        { { "--impulse", path ("ir.flac") }, "32-bit float WAV" },
-        { { "--impulse", existing.getFullPathName(), "--bits", "24" }, "32-bit float WAV" },
+        { { path ("missing.wav"), out }, "does not exist", 1 },
+        { { notAudio.getFullPathName(), out }, "is not a WAV, AIFF or FLAC file", 1 },
+        { { in, out, "--preset", "Huge Hall" }, "unknown preset", 2 },
+        { { in, out, "--preset", "27" }, "unknown preset", 2 },
+        { { in, out, "--preset", "4294967297" }, "unknown preset", 2 },
+        { { in, out, "--preset", "" }, "--preset needs a name or an index", 2 },
+        { { in, out, "--set", "size=3" }, "unknown parameter", 2 },
+        { { in, out, "--set", "mix=140" }, "outside its range 0 to 100", 2 },
+        { { in, out, "--set", "decay=long" }, "not a number", 2 },
+        { { in, out, "--set", "mix=5-3" }, "'5-3' for mix is not a number", 2 },
+        { { in, out, "--set", "mix=1e1" }, "not a number", 2 },
+        { { in, out, "--bits", "12" }, "--bits", 2 },
+        { { in, path ("out.flac"), "--bits", "32f" }, "FLAC holds 16 or 24 bits", 2 },
+        { { in, out, "--format", "flac" }, "named as wav but --format says flac", 2 },
+        { { in, path ("out.ogg") }, "does not say its format", 2 },
+        { { in, path ("noname") }, "does not say its format", 2 },
+        { { in, folder.getFullPathName() }, "is a folder", 2 },
+        { { in, folder.getFullPathName() + "/" }, "is a folder", 2 },
+        { { in, out, "--save-state", folder.getFullPathName() }, "is a folder", 2 },
+        { { in, out, "--state", path ("none.state") }, "cannot read the state", 1 },
+        { { in, out, "--state", notAudio.getFullPathName() }, "notes.txt is not a Morvane state", 1 },
+        { { in, out, "--state", in }, "in.wav is not a Morvane state", 1 },
+        { { in, out, "--state", "/dev/zero" }, "larger than any Morvane state", 1 },
+        { { in, out, "--set", "verbAlgo=5.5" }, "not a whole number", 2 },
+        { { in, out, "--set", "wander=0.5" }, "not a setting", 2 },
+        { { in, path ("no/such/folder/out.wav") }, "folder does not exist", 1 },
+        { { in }, "need an input and an output", 2 },
+        { { in, "-q" }, "need an input and an output", 2 },
+        { { in, out, "-x" }, "unknown option -x", 2 },
+        { { in, out, "--loud" }, "unknown option --loud", 2 },
+        { { in, out, "--tail", "100000" }, "at most 600 s", 2 },
+        { { in, out, "--tail", "1.2.3" }, "--tail takes a number of seconds or auto, not '1.2.3'", 2 },
+        { { in, out, "--tail", "-1" }, "--tail takes a number of seconds", 2 },
+        { { in, out, "--block", "4294967297" }, "--block takes a block size from 1 to 65536", 2 },
+        { { in, out, "--rate", "44100" }, "a file renders at its own rate", 2 },
+        { { "--demo", path ("d.wav"), "--rate", "4294975296" }, "--rate takes a sample rate", 2 },
+        { { empty.getFullPathName(), out }, "holds no audio", 1 },
+        { { hugeRate.getFullPathName(), out }, "2000000000 Hz, is outside what Morvane renders", 1 },
+        { { oneHertz.getFullPathName(), out }, "1 Hz, is outside what Morvane renders", 1 },
+        { { muLaw.getFullPathName(), out }, "is a WAV of mu-law samples", 1 },
+        { { in, out, "--save-state", path ("no/such/a.state") }, "its folder does not exist", 1 },
+        { { in, out, "--automate", "decay=1:2,0.5:3" }, "times must increase", 2 },
+        { { in, out, "--automate", "decay=1" }, "is not SECONDS:VALUE", 2 },
+        { { in, out, "--automate", "decay=x:2" }, "is not SECONDS:VALUE", 2 },
+        { { in, out, "--automate", "decay=1:50" }, "outside its range", 2 },
+        { { in, out, "--automate", "room=1:50" }, "unknown parameter", 2 },
+        { { in, out, "--automate", "verbAlgo=1:2.5" }, "not a whole number", 2 },
+        { { "--impulse", path ("ir.flac") }, "32-bit float WAV", 2 },
+        { { "--impulse", out, "--bits", "24" }, "32-bit float WAV", 2 },
+        // Never written over: the input, under any of its names, or the other output.
+        { { in, in }, "is the input", 2 },
+        { { in, hardLink.getFullPathName() }, "is the input", 2 },
+        { { in, sameByAnotherPath }, "is the input", 2 },
+        { { in, out, "--save-state", in }, "--save-state " + in + " is the input", 2 },
+        { { in, out, "--save-state", out }, "the output and --save-state name the same file", 2 },
+        { { in, fifo.getFullPathName(), "--format", "flac" }, "takes WAV", 2 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.arguments.joinIntoString (" "));
         const auto result = runRenderer (c.arguments);
-        EXPECT_NE (result.exitCode, 0);
+        EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
         EXPECT_TRUE (result.output.contains (c.message)) << result.output;
         EXPECT_EQ (existing.loadFileAsString(), "keep me");
+        juce::MemoryBlock now;
+        input.loadFileAsData (now);
+        EXPECT_EQ (now, inputBytes);
         EXPECT_TRUE (folder.isDirectory());
-        EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*.flac;.*partial*").isEmpty());
+        EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*.flac;.*partial*;*.ogg;noname;*.state").isEmpty());
     }
+}
+
+// Only the file asked for changes: a link is written through and stays a link, a
+// replaced file keeps its permissions, a pipe or a device is written to directly.
+TEST_F (RenderToolTest, WritesOnlyWhatItWasAskedTo)
+{
+    const auto input = writeInput ("in.wav", 2, 48000.0, 0.2);
+    const auto target = folder.getChildFile ("target.wav");
+    target.replaceWithText ("old");
+    ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0640), 0);
+    const auto link = folder.getChildFile ("link.wav");
+    ASSERT_TRUE (target.createSymbolicLink (link, true));
+
+    auto result = runRenderer ({ input.getFullPathName(), link.getFullPathName(), "--tail", "0.1", "-q" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    struct stat info {};
+    ASSERT_EQ (::lstat (link.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISLNK (info.st_mode));
+    ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0640u);
+    EXPECT_EQ (readAll (target).getNumSamples(), (int) (0.3 * 48000));
+
+    // A pipe: the reader at its other end gets a WAV; the pipe stays a pipe.
+    const auto fifo = folder.getChildFile ("fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
+    const auto received = folder.getChildFile ("received.wav");
+    const int status = runShell ("cat '" + fifo.getFullPathName() + "' > '" + received.getFullPathName() + "' & "
+                                 "\"$MORVANE_RENDER\" '" + input.getFullPathName() + "' '" + fifo.getFullPathName()
+                                 + "' --tail 0.1 -q; s=$?; wait; exit $s");
+    EXPECT_EQ (status, 0);
+    ASSERT_EQ (::lstat (fifo.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode));
+    EXPECT_TRUE (received.loadFileAsString().startsWith ("RIFF"));
+    EXPECT_EQ (received.getSize(), 44 + (juce::int64) (0.3 * 48000) * 6);
+
+    // A character device: written to, never replaced.
+    result = runRenderer ({ input.getFullPathName(), "/dev/null", "--tail", "0.1", "-q" });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    ASSERT_EQ (::lstat ("/dev/null", &info), 0);
+    EXPECT_TRUE (S_ISCHR (info.st_mode));
+    EXPECT_TRUE (leftNoPartialFile());
+}
+
+// "-" reads standard input and writes standard output, streamed as sox streams WAV.
+TEST_F (RenderToolTest, StandardInputAndOutputCarryTheSameAudioAsFiles)
+{
+    const auto input = writeInput ("in.wav", 2, 48000.0, 0.5);
+    const auto direct = folder.getChildFile ("direct.wav"), piped = folder.getChildFile ("piped.wav"),
+               twice = folder.getChildFile ("twice.wav");
+    ASSERT_EQ (runRenderer ({ input.getFullPathName(), direct.getFullPathName(), "--tail", "0.5", "-q" }).exitCode, 0);
+    const auto log = folder.getChildFile ("log.txt");
+    const int status = runShell ("cat '" + input.getFullPathName() + "' | \"$MORVANE_RENDER\" - - --tail 0.5 > '"
+                                 + piped.getFullPathName() + "' 2> '" + log.getFullPathName() + "'");
+    ASSERT_EQ (status, 0) << log.loadFileAsString();
+    EXPECT_TRUE (log.loadFileAsString().isEmpty()); // nothing but audio on standard output, no warning
+
+    // The stream's header says "unknown length"; its samples are the file render's.
+    juce::MemoryBlock bytes;
+    piped.loadFileAsData (bytes);
+    ASSERT_GT (bytes.getSize(), 44u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (static_cast<const char*> (bytes.getData()) + 40), 0xffffffffu);
+    const auto expected = readAll (direct);
+    const auto frames = (int) ((bytes.getSize() - 44) / 6);
+    ASSERT_EQ (frames, expected.getNumSamples());
+    const auto* data = static_cast<const unsigned char*> (bytes.getData()) + 44;
+    for (int i = 0; i < frames; i += 97)
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto* p = data + (i * 2 + c) * 3;
+            const int value = (int) ((juce::uint32) p[0] << 8 | (juce::uint32) p[1] << 16 | (juce::uint32) p[2] << 24) >> 8;
+            ASSERT_NEAR ((float) value / 8388608.0f, expected.getSample (c, i), 1.0e-6f) << i;
+        }
+
+    // And a stream reads back as a whole file, with no warning.
+    const auto again = runRenderer ({ piped.getFullPathName(), twice.getFullPathName(), "--tail", "0", "-q" });
+    ASSERT_EQ (again.exitCode, 0);
+    EXPECT_FALSE (again.output.contains ("warning")) << again.output;
+    EXPECT_EQ (readAll (twice).getNumSamples(), frames);
+}
+
+TEST_F (RenderToolTest, VersionAndShortOptions)
+{
+    const auto version = runRenderer ({ "--version" });
+    EXPECT_EQ (version.exitCode, 0);
+    EXPECT_TRUE (version.output.startsWith ("morvane-render " MORVANE_VERSION)) << version.output;
+    EXPECT_EQ (runRenderer ({ "-h" }).output, runRenderer ({ "--help" }).output);
+    const auto input = writeInput ("in.wav", 2, 48000.0, 0.1);
+    const auto quiet = runRenderer ({ input.getFullPathName(), path ("q.wav"), "-q", "--tail", "0.1" });
+    EXPECT_EQ (quiet.exitCode, 0);
+    EXPECT_TRUE (quiet.output.isEmpty());
 }
 
 // The output's name chooses its format unless --format says otherwise.
@@ -276,9 +438,12 @@ TEST_F (RenderToolTest, OutputFormatFollowsTheFileName)
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ (reader->getFormatName(), c.format);
     }
-    // A name that asks for no format gets WAV.
-    ASSERT_EQ (runRenderer ({ input.getFullPathName(), path ("e.audio"), "--tail", "0.1", "--quiet" }).exitCode, 0);
-    EXPECT_TRUE (folder.getChildFile ("e.audio").loadFileAsString().startsWith ("RIFF"));
+    // A name that asks for no format needs --format.
+    ASSERT_EQ (runRenderer ({ input.getFullPathName(), path ("e.audio"), "--tail", "0.1", "--quiet" }).exitCode, 2);
+    ASSERT_EQ (runRenderer ({ input.getFullPathName(), path ("e.audio"), "--format", "flac", "--tail", "0.1", "--quiet" }).exitCode, 0);
+    auto named = open (folder.getChildFile ("e.audio"));
+    ASSERT_NE (named, nullptr);
+    EXPECT_EQ (named->getFormatName(), "FLAC file");
 }
 
 TEST_F (RenderToolTest, DemoRendersAPhraseThroughAPreset)
@@ -311,7 +476,7 @@ TEST_F (RenderToolTest, SystemErrorsCarryTheirReasonAndSignalsLeaveNothingBehind
 
     // A render long enough to be caught while writing: a minute of clicks keeps the reverb busy.
     const auto longInput = writeInput ("long.wav", 2, 48000.0, 60.0);
-    for (auto* signalName : { "TERM", "INT" })
+    for (auto* signalName : { "TERM", "INT", "HUP", "QUIT", "PIPE", "ALRM", "USR1", "USR2" })
     {
         SCOPED_TRACE (signalName);
         out.replaceWithText ("keep me");
@@ -409,4 +574,106 @@ TEST_F (RenderToolTest, ImpulseResponseIsFiniteDecaysAndAsLongAsReported)
     const float start = audio.getRMSLevel (0, 0, tenth), end = audio.getRMSLevel (0, 9 * tenth, tenth);
     EXPECT_GT (start, 1.0e-4f);
     EXPECT_LT (end, start * 0.01f);
+}
+
+// Damaged input is rendered as far as it is sound, with a warning that says so.
+TEST_F (RenderToolTest, DamagedInputIsRenderedAsFarAsItGoesWithAWarning)
+{
+    // A FLAC of two seconds, then copies cut short and damaged in the middle.
+    const auto flac = folder.getChildFile ("whole.flac");
+    {
+        juce::AudioBuffer<float> audio (2, 96000);
+        juce::Random random (5);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                audio.setSample (c, i, 0.3f * (random.nextFloat() - 0.5f));
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::FlacAudioFormat().createWriterFor (
+            flac.createOutputStream().release(), 48000.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+    juce::MemoryBlock flacBytes;
+    flac.loadFileAsData (flacBytes);
+    folder.getChildFile ("short.flac").replaceWithData (flacBytes.getData(), flacBytes.getSize() / 2);
+    auto damaged = flacBytes;
+    for (size_t i = damaged.getSize() / 2; i < damaged.getSize() / 2 + 2000; ++i)
+        damaged[i] = (char) (i * 13);
+    folder.getChildFile ("damaged.flac").replaceWithData (damaged.getData(), damaged.getSize());
+    // A FLAC named .wav, and a WAV named .ogg: read by what they are.
+    folder.getChildFile ("flac-named.wav").replaceWithData (flacBytes.getData(), flacBytes.getSize());
+    writeInput ("wav", 2, 48000.0, 0.5).moveFileTo (folder.getChildFile ("wav-named.ogg"));
+
+    // A recorder that crashed: a data size of 0, audio after it.
+    writeRawWav (folder.getChildFile ("unfinished.wav"), 48000, 1, 16, 0, 4800);
+    // 64-bit float cut short.
+    writeFloat64Wav (folder.getChildFile ("f64.wav"), 2, 48000.0, std::vector<double> (2 * 48000, 0.25));
+    juce::MemoryBlock f64;
+    folder.getChildFile ("f64.wav").loadFileAsData (f64);
+    folder.getChildFile ("f64-short.wav").replaceWithData (f64.getData(), 44 + 16 * 12000);
+    // Float samples that are not numbers.
+    {
+        juce::AudioBuffer<float> audio (2, 4800);
+        audio.clear();
+        audio.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
+        audio.setSample (1, 20, std::numeric_limits<float>::infinity());
+        audio.setSample (0, 30, 0.5f);
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+            folder.getChildFile ("nan.wav").createOutputStream().release(), 48000.0, 2, 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    struct Case { const char* input; const char* warning; int minimumFrames, maximumFrames; };
+    const Case cases[] = {
+        { "short.flac", "is damaged or cut short", 20000, 48000 },
+        { "damaged.flac", "is damaged or cut short", 20000, 48000 },
+        { "flac-named.wav", nullptr, 96000, 96000 },
+        { "wav-named.ogg", nullptr, 24000, 24000 },
+        { "unfinished.wav", "has no length in its header", 4800, 4800 },
+        { "f64-short.wav", "is cut short", 12000, 12000 },
+        { "nan.wav", "2 input samples were NaN or infinite", 4800, 4800 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.input);
+        const auto output = folder.getChildFile (juce::String ("out-") + c.input + ".wav");
+        const auto result = runRenderer ({ path (c.input), output.getFullPathName(), "--tail", "0.5", "--bits", "32f" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        if (c.warning != nullptr)
+            EXPECT_TRUE (result.output.contains (juce::String ("warning: ") + (juce::String (c.warning).startsWith ("2") ? "" : path (c.input) + " ") + c.warning))
+                << result.output;
+        else
+            EXPECT_FALSE (result.output.contains ("warning")) << result.output;
+        const auto audio = readAll (output);
+        const int rendered = audio.getNumSamples() - 24000;
+        EXPECT_GE (rendered, c.minimumFrames);
+        EXPECT_LE (rendered, c.maximumFrames);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (audio.getSample (ch, i)));
+    }
+
+    // Integer output beyond full scale is clipped by the format, and counted.
+    const auto loud = writeInput ("loud.wav", 2, 48000.0, 0.2);
+    auto result = runRenderer ({ loud.getFullPathName(), path ("loud-24.wav"), "--set", "mix=0", "--set", "outputGain=24", "--tail", "0" });
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_TRUE (result.output.contains ("output samples went beyond full scale and were clipped")) << result.output;
+    result = runRenderer ({ loud.getFullPathName(), path ("loud-32.wav"), "--set", "mix=0", "--set", "outputGain=24", "--tail", "0",
+                           "--bits", "32f" });
+    EXPECT_FALSE (result.output.contains ("clipped")) << result.output;
+}
+
+// --tail auto rings out the longest tail the render reaches, automation included.
+TEST_F (RenderToolTest, AutoTailFollowsAutomation)
+{
+    const auto input = writeInput ("in.wav", 2, 48000.0, 5.0);
+    ASSERT_EQ (runRenderer ({ input.getFullPathName(), path ("set.wav"), "--set", "decay=6", "-q" }).exitCode, 0);
+    const auto automated = runRenderer ({ input.getFullPathName(), path ("auto.wav"), "--automate", "decay=2:1.5,4:6", "-q" });
+    ASSERT_EQ (automated.exitCode, 0) << automated.output;
+    EXPECT_EQ (readAll (folder.getChildFile ("auto.wav")).getNumSamples(), readAll (folder.getChildFile ("set.wav")).getNumSamples());
+    // A preset lane counts with its own values: "Dark Plate L" rings longer than the start.
+    ASSERT_EQ (runRenderer ({ input.getFullPathName(), path ("plain.wav"), "--preset", "0", "-q" }).exitCode, 0);
+    ASSERT_EQ (runRenderer ({ input.getFullPathName(), path ("preset.wav"), "--preset", "0", "--automate", "verbAlgo=3:8", "-q" }).exitCode, 0);
+    ASSERT_EQ (runRenderer ({ input.getFullPathName(), path ("dark.wav"), "--preset", "8", "-q" }).exitCode, 0);
+    EXPECT_GT (readAll (folder.getChildFile ("preset.wav")).getNumSamples(), readAll (folder.getChildFile ("plain.wav")).getNumSamples());
+    EXPECT_EQ (readAll (folder.getChildFile ("preset.wav")).getNumSamples(), readAll (folder.getChildFile ("dark.wav")).getNumSamples());
 }

@@ -26,8 +26,12 @@ void finish (AudioFileLayout& layout, juce::int64 dataBytes, juce::int64 fileSiz
 {
     if (layout.frameBytes() <= 0)
         return;
-    layout.declaredFrames = dataBytes / layout.frameBytes();
-    layout.presentFrames = std::max<juce::int64> (0, std::min (dataBytes, fileSize - layout.dataStart)) / layout.frameBytes();
+    // A header that gives no length (0, as a crashed recorder leaves it) or says
+    // "unknown" still has its samples in the file: what is there counts.
+    const auto available = fileSize - layout.dataStart;
+    const auto counted = dataBytes <= 0 || layout.lengthUnknown ? available : std::min (dataBytes, available);
+    layout.declaredFrames = std::max<juce::int64> (0, dataBytes) / layout.frameBytes();
+    layout.presentFrames = std::max<juce::int64> (0, counted) / layout.frameBytes();
     layout.parsed = true;
 }
 
@@ -64,11 +68,13 @@ void walkWav (juce::InputStream& in, AudioFileLayout& layout)
                 tag = (juce::uint16) in.readShort(); // the sub-format GUID starts with the tag
             }
             layout.isFloat = tag == 3;
+            layout.formatTag = tag;
             haveFormat = true;
         }
         else if (id == "data" && haveFormat)
         {
             layout.dataStart = start;
+            layout.lengthUnknown = size == 0xffffffff;
             finish (layout, size, in.getTotalLength());
             return false;
         }

@@ -10,11 +10,13 @@ struct AudioFileLayout
     bool parsed = false; // a WAV or AIFF whose format and sample chunks were found
     bool isWav = false;
     bool isFloat = false;
+    int formatTag = 0;   // WAV: 1 PCM, 3 float, 6 A-law, 7 mu-law, ...
     int channels = 0;
     int bitsPerSample = 0;
     double sampleRate = 0.0;
     juce::int64 dataStart = 0;
     juce::int64 declaredFrames = 0; // what the header says
+    bool lengthUnknown = false;     // the header says "unknown" (0xFFFFFFFF, as written to a pipe)
     juce::int64 presentFrames = 0;  // what the file holds
 
     int frameBytes() const noexcept { return channels * bitsPerSample / 8; }

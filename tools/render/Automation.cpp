@@ -1,5 +1,7 @@
 #include "Automation.h"
 
+#include "StrictNumbers.h"
+
 std::optional<float> AutomationLane::valueAt (double seconds) const
 {
     if (points.empty() || seconds < points.front().first)
@@ -24,9 +26,10 @@ juce::String parseAutomationPoints (const juce::String& text, std::vector<std::p
     {
         const auto time = point.upToFirstOccurrenceOf (":", false, false).trim();
         const auto value = point.fromFirstOccurrenceOf (":", false, false).trim();
-        if (! point.containsChar (':') || time.isEmpty() || ! time.containsOnly ("0123456789.") || value.isEmpty())
+        const auto parsedTime = strict::decimal (time);
+        if (! point.containsChar (':') || ! parsedTime || *parsedTime < 0.0 || value.isEmpty())
             return "the automation point '" + point.trim() + "' is not SECONDS:VALUE";
-        const double seconds = time.getDoubleValue();
+        const double seconds = *parsedTime;
         if (! points.empty() && seconds <= points.back().first)
             return "the automation times must increase ('" + point.trim() + "' comes after "
                    + juce::String (points.back().first) + " s)";

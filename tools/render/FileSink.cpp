@@ -25,6 +25,22 @@ FileSink::FileSink (const juce::File& file) : buffer (1 << 16)
         fail();
 }
 
+std::unique_ptr<FileSink> FileSink::forDescriptor (int descriptor)
+{
+    std::unique_ptr<FileSink> sink (new FileSink());
+    sink->fd = descriptor;
+    return sink;
+}
+
+std::unique_ptr<FileSink> FileSink::forExisting (const juce::File& file)
+{
+    std::unique_ptr<FileSink> sink (new FileSink());
+    sink->fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
+    if (sink->fd < 0)
+        sink->fail();
+    return sink;
+}
+
 FileSink::~FileSink()
 {
     if (fd >= 0)
@@ -94,7 +110,8 @@ bool FileSink::close()
 {
     if (fd < 0)
         return false;
-    const bool written = problem.isEmpty() && drain() && (::fsync (fd) == 0 || fail());
+    // Pipes and devices cannot be synced (EINVAL): what was written is theirs.
+    const bool written = problem.isEmpty() && drain() && (::fsync (fd) == 0 || errno == EINVAL || fail());
     const bool closed = ::close (fd) == 0 || fail();
     fd = -1;
     return written && closed;

@@ -12,7 +12,12 @@
 class FileSink
 {
 public:
+    // Creates (or empties) a file.
     explicit FileSink (const juce::File&);
+    // Writes to a descriptor already open (standard output), or to an existing
+    // pipe or device opened here: nothing is created or emptied.
+    static std::unique_ptr<FileSink> forDescriptor (int descriptor);
+    static std::unique_ptr<FileSink> forExisting (const juce::File&);
     ~FileSink();
 
     bool isOpen() const noexcept { return fd >= 0; }
@@ -26,6 +31,7 @@ public:
     bool close();
 
 private:
+    FileSink() : buffer (1 << 16) {}
     class Stream;
 
     bool write (const void* data, size_t bytes);

@@ -2,12 +2,14 @@
 
 #include <juce_core/juce_core.h>
 
-// The temporary files a render writes beside its targets before renaming them into
-// place. Each is removed if the run stops on SIGINT, SIGTERM or SIGHUP: the handler
-// only unlinks paths stored beforehand, which is safe inside a signal handler.
+// The temporary files a render writes (beside its targets, before renaming them
+// into place, and the copy of standard input). Each is removed however the run
+// stops: on any signal that ends it (INT, TERM, HUP, QUIT, PIPE, ALRM, USR1, USR2,
+// and ABRT from an abort), and on an uncaught exception. The handler only unlinks
+// paths stored beforehand, which is safe inside a signal handler.
 namespace partial_files
 {
-enum Slot { audio, state, numSlots };
+enum Slot { audio, state, input, numSlots };
 
 // Installs the handlers; call once before any file is watched.
 void removeOnSignal();

@@ -4,11 +4,19 @@
 #include "PresetNames.h"
 #include "UnitFloatParameter.h"
 #include "AudioFileLayout.h"
+#include "FlacProbe.h"
 #include "Float64WavReader.h"
+#include "StreamingWavWriter.h"
+#include "ParameterIds.h"
+#include "PlatePresets.h"
 #include "PartialFiles.h"
+#include "StrictNumbers.h"
+#include "TailLength.h"
 
 #include <cerrno>
 #include <cstring>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -21,21 +29,10 @@ juce::RangedAudioParameter* findParameter (MorvaneAudioProcessor& processor, con
     return nullptr;
 }
 
-bool isNumber (const juce::String& text)
-{
-    auto t = text.trim();
-    if (t.startsWithChar ('-') || t.startsWithChar ('+'))
-        t = t.substring (1);
-    return t.isNotEmpty() && t.containsOnly ("0123456789.eE-+") && t.containsAnyOf ("0123456789");
-}
-
 int presetIndex (const juce::String& preset)
 {
     if (preset.containsOnly ("0123456789") && preset.isNotEmpty())
-    {
-        const int index = preset.getIntValue();
-        return index < mv::numPlatePresets ? index : -1;
-    }
+        return (int) strict::whole (preset, 0, mv::numPlatePresets - 1).value_or (-1);
     for (int i = 0; i < mv::numPlatePresets; ++i)
         if (preset.equalsIgnoreCase (juce::String (mv::platePresetNames[(size_t) i].data(), mv::platePresetNames[(size_t) i].size())))
             return i;
@@ -47,9 +44,10 @@ juce::String checkValue (juce::RangedAudioParameter& parameter, const juce::Stri
 {
     const auto id = parameter.getParameterID();
     const auto& range = parameter.getNormalisableRange();
-    if (! isNumber (text))
+    const auto number = strict::decimal (text.trim());
+    if (! number)
         return "the value '" + text + "' for " + id + " is not a number";
-    value = text.getFloatValue();
+    value = (float) *number;
     if (dynamic_cast<juce::AudioParameterChoice*> (&parameter) != nullptr && value != std::floor (value))
         return "the value " + text + " for " + id + " is not a whole number (it picks an entry "
                + juce::String (range.start) + " to " + juce::String (range.end) + ")";
@@ -94,9 +92,21 @@ public:
         if (percent == lastPercent)
             return;
         lastPercent = percent;
-        const int filled = percent * 40 / 100;
-        std::fprintf (stderr, "\r[%s%s] %3d%%", std::string ((size_t) filled, '#').c_str(),
-                      std::string ((size_t) (40 - filled), '.').c_str(), percent);
+        // As wide as the terminal allows ("[", "] ", "100%"): a wider line would wrap
+        // and smear; a very narrow one gets the number alone.
+        winsize size {};
+        const int columns = ::ioctl (STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+        const int width = std::min (40, columns - 8);
+        if (width < 4)
+        {
+            std::fprintf (stderr, "\r%3d%%", percent);
+        }
+        else
+        {
+            const int filled = percent * width / 100;
+            std::fprintf (stderr, "\r[%s%s] %3d%%", std::string ((size_t) filled, '#').c_str(),
+                          std::string ((size_t) (width - filled), '.').c_str(), percent);
+        }
         if (percent == 100)
             std::fprintf (stderr, "\n");
         std::fflush (stderr);
@@ -150,32 +160,72 @@ juce::String seconds (juce::int64 frames, double rate)
 
 namespace render
 {
-std::unique_ptr<Source> openInput (const juce::File& file, juce::String& error, juce::String& warning)
+namespace
+{
+juce::String hertz (double rate)
+{
+    return juce::String ((juce::int64) std::llround (rate)) + " Hz";
+}
+
+juce::String rateRefusal (double rate)
+{
+    return "the input's sample rate, " + hertz (rate) + ", is outside what Morvane renders (" + hertz (lowestSampleRate)
+           + " to " + hertz (highestSampleRate) + ")";
+}
+
+juce::String describeWavEncoding (int tag)
+{
+    switch (tag)
+    {
+        case 6: return "A-law";
+        case 7: return "mu-law";
+        case 2: case 17: return "ADPCM";
+        case 0x55: return "MP3";
+        default: return "format " + juce::String (tag);
+    }
+}
+} // namespace
+
+std::unique_ptr<Source> openInput (const juce::File& file, const juce::String& name, juce::String& error, juce::String& warning)
 {
     if (! file.existsAsFile())
     {
-        error = "the input file " + file.getFullPathName() + " does not exist";
+        error = "the input file " + name + " does not exist";
         return nullptr;
     }
-    const auto name = file.getFullPathName();
+    // What the file is, from its content: a name says nothing (a WAV called .ogg,
+    // FLAC called .wav, standard input).
     const auto layout = inspectAudioFile (file);
+    if (layout.parsed && layout.isWav && layout.formatTag != 1 && layout.formatTag != 3)
+    {
+        error = name + " is a WAV of " + describeWavEncoding (layout.formatTag)
+                + " samples; morvane-render reads integer (PCM) and float WAV, AIFF and FLAC";
+        return nullptr;
+    }
+    if (layout.parsed && (layout.sampleRate < lowestSampleRate || layout.sampleRate > highestSampleRate))
+    {
+        error = rateRefusal (layout.sampleRate);
+        return nullptr;
+    }
+
     std::unique_ptr<juce::AudioFormatReader> reader;
     if (layout.parsed && layout.isWav && layout.isFloat && layout.bitsPerSample == 64)
     {
         if (auto stream = file.createInputStream())
             reader = std::make_unique<Float64WavReader> (stream.release(), layout);
     }
-    else
+    else if (auto stream = file.createInputStream())
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
-        reader.reset (formats.createReaderFor (file));
+        reader.reset (formats.createReaderFor (std::move (stream)));
     }
     if (reader == nullptr)
     {
-        error = "cannot read " + name + " as WAV, AIFF or FLAC";
+        error = "cannot read " + name + ": it is not a WAV, AIFF or FLAC file";
         if (layout.parsed)
-            error << " (" << layout.bitsPerSample << "-bit " << (layout.isFloat ? "float" : "integer") << " samples)";
+            error = "cannot read " + name + " (" + juce::String (layout.bitsPerSample) + "-bit "
+                    + (layout.isFloat ? "float" : "integer") + " samples)";
         return nullptr;
     }
     if (reader->numChannels < 1 || reader->numChannels > 2)
@@ -183,25 +233,41 @@ std::unique_ptr<Source> openInput (const juce::File& file, juce::String& error, 
         error = "the input has " + juce::String (reader->numChannels) + " channels; mono or stereo is needed";
         return nullptr;
     }
-    if (reader->sampleRate <= 0.0 || reader->lengthInSamples < 0)
+    if (reader->sampleRate < lowestSampleRate || reader->sampleRate > highestSampleRate || reader->lengthInSamples < 0)
     {
-        error = "the input's sample rate or length is not usable";
+        error = rateRefusal (reader->sampleRate);
         return nullptr;
     }
 
-    // A WAV or AIFF cut short (a crashed recording, a copy that stopped) is
-    // rendered as far as it goes, not padded with silence its header promised.
+    // A file cut short (a crashed recording, a copy that stopped) is rendered as far
+    // as it goes, not padded with the silence its header promised; a header that
+    // gives no length, or says "unknown", is read to the end of the file.
     auto frames = reader->lengthInSamples;
-    if (layout.parsed && layout.presentFrames < std::min (frames, layout.declaredFrames))
+    const auto rate = reader->sampleRate;
+    if (layout.parsed)
     {
-        warning = name + " is cut short: its header promises " + seconds (layout.declaredFrames, reader->sampleRate)
-                  + " but the file holds " + seconds (layout.presentFrames, reader->sampleRate)
+        if (layout.lengthUnknown)
+            frames = layout.presentFrames;
+        else if (layout.declaredFrames == 0 && layout.presentFrames > 0)
+            warning = name + " has no length in its header (an unfinished recording?); rendering the "
+                      + seconds (layout.presentFrames, rate) + " it holds";
+        else if (layout.presentFrames < layout.declaredFrames)
+            warning = name + " is cut short: its header promises " + seconds (layout.declaredFrames, rate)
+                      + " but the file holds " + seconds (layout.presentFrames, rate) + "; rendering what is there";
+        if (layout.declaredFrames == 0 || layout.presentFrames < layout.declaredFrames)
+            frames = layout.presentFrames;
+        reader->lengthInSamples = frames; // the readers then read up to it, whatever the header said
+    }
+    else if (const auto flac = probeFlac (file); flac.isFlac && flac.damaged)
+    {
+        warning = name + " is damaged or cut short: " + seconds (flac.decodedFrames, rate) + " decode"
+                  + (flac.declaredFrames > 0 ? " of the " + seconds (flac.declaredFrames, rate) + " it declares" : juce::String())
                   + "; rendering what is there";
-        frames = layout.presentFrames;
+        frames = flac.decodedFrames;
     }
     if (frames == 0)
     {
-        error = "the input " + name + " holds no audio";
+        error = "the input " + name + " holds no audio" + (warning.isNotEmpty() ? " that can be read (" + warning + ")" : juce::String());
         return nullptr;
     }
     return std::make_unique<ReaderSource> (std::move (reader), frames);
@@ -212,13 +278,22 @@ std::unique_ptr<Source> bufferSource (juce::AudioBuffer<float> audio, double sam
     return std::make_unique<BufferSource> (std::move (audio), sampleRate);
 }
 
-juce::String configure (MorvaneAudioProcessor& processor, const RenderOptions& options, std::vector<AutomationLane>& lanes)
+juce::String configure (MorvaneAudioProcessor& processor, const RenderOptions& options, std::vector<AutomationLane>& lanes,
+                        bool& usageMistake)
 {
+    usageMistake = false;
     if (options.stateFile != juce::File())
     {
+        // A real state is a few kilobytes; reading stops well beyond that, so a
+        // device or a huge file cannot fill the memory.
+        constexpr size_t largestState = 1 << 20;
         juce::MemoryBlock state;
-        if (! options.stateFile.existsAsFile() || ! options.stateFile.loadFileAsData (state))
+        juce::FileInputStream in (options.stateFile);
+        if (options.stateFile.isDirectory() || ! in.openedOk())
             return withReason ("cannot read the state file " + options.stateFile.getFullPathName());
+        if (in.readIntoMemoryBlock (state, (ssize_t) largestState + 1) > largestState)
+            return "the state file " + options.stateFile.getFullPathName() + " is larger than any Morvane state ("
+                   + juce::String ((int) (largestState >> 20)) + " MB at most)";
         // The plug-in ignores a damaged state quietly, as a host expects; a user who
         // named the file wants to hear that it was not one.
         const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
@@ -228,6 +303,7 @@ juce::String configure (MorvaneAudioProcessor& processor, const RenderOptions& o
         processor.setStateInformation (state.getData(), (int) state.getSize());
     }
 
+    usageMistake = true; // from here on, every problem is in what was typed
     if (options.preset.isNotEmpty())
     {
         const int index = presetIndex (options.preset);
@@ -265,11 +341,52 @@ juce::String configure (MorvaneAudioProcessor& processor, const RenderOptions& o
         }
         lanes.push_back (std::move (lane));
     }
+    usageMistake = false;
     return {};
 }
 
+double automatedTailSeconds (MorvaneAudioProcessor& processor, const std::vector<AutomationLane>& lanes)
+{
+    // The tail grows with each of these three, and lanes move linearly between
+    // points, so the longest tail is at the start or at a point.
+    struct Settings { float preDelay, decay, roomSize; };
+    auto raw = [&processor] (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); };
+    const Settings start { raw (mv::ids::preDelay), raw (mv::ids::decay), raw (mv::ids::roomSize) };
+    auto tailOf = [] (const Settings& s) { return mv::tailLengthSeconds (s.preDelay, s.decay, s.roomSize); };
+
+    double longest = tailOf (start);
+    for (const auto& timed : lanes)
+        for (const auto& point : timed.points)
+        {
+            auto at = start;
+            const double time = point.first;
+            // A preset writes the three first; their own lanes then move them.
+            for (const auto& lane : lanes)
+                if (lane.parameter->getParameterID() == mv::ids::verbAlgo)
+                    if (const auto value = lane.valueAt (time))
+                    {
+                        const auto& row = mv::PlatePresets[(size_t) juce::jlimit (0, mv::numPlatePresets - 1, (int) *value)];
+                        at = { row.preDelay, row.decay, row.roomSize * 100.0f };
+                    }
+            for (const auto& lane : lanes)
+                if (const auto value = lane.valueAt (time))
+                {
+                    const auto id = lane.parameter->getParameterID();
+                    if (id == mv::ids::preDelay)
+                        at.preDelay = *value;
+                    else if (id == mv::ids::decay)
+                        at.decay = *value;
+                    else if (id == mv::ids::roomSize)
+                        at.roomSize = *value;
+                }
+            longest = std::max (longest, tailOf (at));
+        }
+    return longest;
+}
+
 juce::String process (MorvaneAudioProcessor& processor, Source& source, juce::int64 tailFrames, int blockSize,
-                      const std::vector<AutomationLane>& lanes, const BlockWriter& write, bool showProgress)
+                      const std::vector<AutomationLane>& lanes, const BlockWriter& write, bool showProgress,
+                      RenderReport& report)
 {
     const int inputChannels = source.channels();
     const double sampleRate = source.sampleRate();
@@ -298,6 +415,11 @@ juce::String process (MorvaneAudioProcessor& processor, Source& source, juce::in
         block.clear();
         if (start < inputLength && ! source.read (block, start, (int) std::min<juce::int64> (n, inputLength - start)))
             error = "reading the input failed";
+        // NaN or infinity in float input would poison the reverb for good.
+        for (int c = 0; c < 2; ++c)
+            for (auto* sample = block.getWritePointer (c), *end = sample + n; sample != end; ++sample)
+                if (! std::isfinite (*sample))
+                    *sample = 0.0f, ++report.nonFiniteInput;
         processor.processBlock (block, midi);
         if (error.isEmpty())
             error = write (block);
@@ -321,41 +443,75 @@ juce::String because (const juce::String& message, const FileSink& sink)
 {
     return sink.error().isEmpty() ? message : message + ": " + sink.error();
 }
+} // namespace
 
-// Closes the sink and puts the file in place; returns an error message, or empty.
-juce::String moveIntoPlace (FileSink& sink, juce::File& partial, const juce::File& target, partial_files::Slot slot,
-                            const juce::String& what)
+OutputSink::~OutputSink()
 {
-    if (! sink.close())
-        return because ("writing " + what + " failed", sink);
-    if (std::rename (partial.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    sink.reset();
+    if (partial != juce::File())
+    {
+        partial.deleteFile();
+        partial_files::forget (slot);
+    }
+}
+
+juce::String OutputSink::open (const Destination& where, partial_files::Slot slotToUse, const juce::String& description)
+{
+    destination = where;
+    what = description;
+    slot = slotToUse;
+    if (destination.standardOutput)
+        sink = FileSink::forDescriptor (::dup (STDOUT_FILENO));
+    else if (destination.kind == Destination::Kind::stream)
+        sink = FileSink::forExisting (destination.file);
+    else
+    {
+        partial = partialFor (destination.file);
+        partial_files::watch (slot, partial);
+        sink = std::make_unique<FileSink> (partial);
+    }
+    if (! sink->isOpen())
+        return because ("cannot write " + what, *sink);
+    return {};
+}
+
+juce::String OutputSink::finish()
+{
+    if (! sink->close())
+        return because ("writing " + what + " failed", *sink);
+    if (partial == juce::File())
+        return {};
+    const auto from = partial.getFullPathName(), to = destination.file.getFullPathName();
+    // The replacement keeps the permissions of the file it replaces.
+    if (destination.keepMode && ::chmod (from.toRawUTF8(), *destination.keepMode) != 0)
+        return withReason ("cannot keep the permissions of " + what);
+    if (std::rename (from.toRawUTF8(), to.toRawUTF8()) != 0)
         return withReason ("cannot replace " + what);
     partial_files::forget (slot);
     partial = juce::File();
     return {};
 }
 
-void removePartial (juce::File& partial, partial_files::Slot slot)
-{
-    if (partial == juce::File())
-        return;
-    partial.deleteFile();
-    partial_files::forget (slot);
-}
-} // namespace
-
 OutputFile::~OutputFile()
 {
     writer.reset();
-    sink.reset();
-    removePartial (partial, partial_files::audio);
 }
 
-juce::String OutputFile::open (const juce::File& file, const juce::String& formatName, const juce::String& bits, double sampleRate)
+juce::String OutputFile::open (const Destination& destination, const juce::String& formatName, const juce::String& bits,
+                               double sampleRate)
 {
-    target = file;
-    if (! target.getParentDirectory().isDirectory())
-        return "cannot write " + target.getFullPathName() + ": its folder does not exist";
+    name = destination.describe();
+    if (const auto error = sink.open (destination, partial_files::audio, name); error.isNotEmpty())
+        return error;
+    const int bitDepth = bits == "16" ? 16 : (bits == "24" ? 24 : 32);
+    integerSamples = bitDepth != 32;
+    auto stream = sink.get().stream();
+    if (destination.kind == Destination::Kind::stream)
+    {
+        // No way back to the header: its sizes say "unknown".
+        writer = std::make_unique<StreamingWavWriter> (stream.release(), sampleRate, 2, bitDepth);
+        return {};
+    }
 
     std::unique_ptr<juce::AudioFormat> format;
     if (formatName == "flac")
@@ -364,14 +520,6 @@ juce::String OutputFile::open (const juce::File& file, const juce::String& forma
         format = std::make_unique<juce::AiffAudioFormat>();
     else
         format = std::make_unique<juce::WavAudioFormat>();
-    const int bitDepth = bits == "16" ? 16 : (bits == "24" ? 24 : 32);
-
-    partial = partialFor (target);
-    partial_files::watch (partial_files::audio, partial);
-    sink = std::make_unique<FileSink> (partial);
-    if (! sink->isOpen())
-        return because ("cannot write " + target.getFullPathName(), *sink);
-    auto stream = sink->stream();
     writer.reset (format->createWriterFor (stream.get(), sampleRate, 2, bitDepth, {}, 0));
     if (writer == nullptr)
         return "cannot write " + formatName + " at " + bits + " bits and " + juce::String (sampleRate) + " Hz";
@@ -381,42 +529,36 @@ juce::String OutputFile::open (const juce::File& file, const juce::String& forma
 
 juce::String OutputFile::write (const juce::AudioBuffer<float>& audio)
 {
-    if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()) || sink->error().isNotEmpty())
-        return because ("writing " + target.getFullPathName() + " failed", *sink);
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (audio.getReadPointer (c), audio.getNumSamples());
+        loudest = std::max ({ loudest, -range.getStart(), range.getEnd() });
+        if (integerSamples && (range.getStart() < -1.0f || range.getEnd() > 1.0f))
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                clipped += std::abs (audio.getSample (c, i)) > 1.0f ? 1 : 0;
+    }
+    if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()) || sink.get().error().isNotEmpty())
+        return because ("writing " + name + " failed", sink.get());
     return {};
 }
 
 juce::String OutputFile::finish()
 {
     writer.reset(); // writes the header's final sizes
-    return moveIntoPlace (*sink, partial, target, partial_files::audio, target.getFullPathName());
+    return sink.finish();
 }
 
-StateFile::~StateFile()
+juce::String StateFile::open (const Destination& destination)
 {
-    sink.reset();
-    removePartial (partial, partial_files::state);
-}
-
-juce::String StateFile::open (const juce::File& file)
-{
-    target = file;
-    if (! target.getParentDirectory().isDirectory())
-        return "cannot write the state file " + target.getFullPathName() + ": its folder does not exist";
-    partial = partialFor (target);
-    partial_files::watch (partial_files::state, partial);
-    sink = std::make_unique<FileSink> (partial);
-    if (! sink->isOpen())
-        return because ("cannot write the state file " + target.getFullPathName(), *sink);
-    return {};
+    return sink.open (destination, partial_files::state, "the state file " + destination.describe());
 }
 
 juce::String StateFile::finish (MorvaneAudioProcessor& processor)
 {
     juce::MemoryBlock state;
     processor.getStateInformation (state);
-    sink->stream()->write (state.getData(), state.getSize());
-    return moveIntoPlace (*sink, partial, target, partial_files::state, "the state file " + target.getFullPathName());
+    sink.get().stream()->write (state.getData(), state.getSize());
+    return sink.finish();
 }
 
 juce::AudioBuffer<float> unitImpulse()

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "Automation.h"
+#include "Destination.h"
 #include "FileSink.h"
 #include "RenderOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include "PartialFiles.h"
 
 #include <functional>
 #include <memory>
@@ -25,50 +28,91 @@ public:
     virtual bool read (juce::AudioBuffer<float>& block, juce::int64 start, int n) = 0;
 };
 
-// Opens an input file; a file cut short gives a warning and is read as far as it
-// goes; one with no audio, or one we cannot read, gives an error.
-std::unique_ptr<Source> openInput (const juce::File&, juce::String& error, juce::String& warning);
+// The sample rates a render takes, checked before anything is allocated for one.
+inline constexpr double lowestSampleRate = 8000.0, highestSampleRate = 768000.0;
+
+// Opens an input file of WAV, AIFF or FLAC, told apart by their content, not their
+// names. A file cut short, damaged or with no length in its header gives a warning
+// and is read as far as it goes; one with no audio, or one we cannot read, gives
+// an error. `name` is how messages call it.
+std::unique_ptr<Source> openInput (const juce::File&, const juce::String& name, juce::String& error, juce::String& warning);
 std::unique_ptr<Source> bufferSource (juce::AudioBuffer<float>, double sampleRate);
 
 // Applies --state, --preset and --set, and resolves the --automate lanes. Returns
-// an error message, or empty.
-juce::String configure (MorvaneAudioProcessor&, const RenderOptions&, std::vector<AutomationLane>& lanes);
+// an error message, or empty; `usageMistake` tells a mistake in what was typed (an
+// unknown preset or parameter, a bad value) from a failure (an unreadable state).
+juce::String configure (MorvaneAudioProcessor&, const RenderOptions&, std::vector<AutomationLane>& lanes,
+                        bool& usageMistake);
+
+// The longest ring-out the settings reach during the render: the plug-in's tail at
+// the start and at every automation point (a preset lane counts with its values).
+double automatedTailSeconds (MorvaneAudioProcessor&, const std::vector<AutomationLane>& lanes);
+
+// What a render met on its way, for the closing warnings.
+struct RenderReport
+{
+    juce::int64 nonFiniteInput = 0; // NaN or infinite input samples, rendered as 0
+};
 
 // Receives each rendered block; returns an error message, or empty.
 using BlockWriter = std::function<juce::String (const juce::AudioBuffer<float>&)>;
 
 // Runs the source and `tailFrames` of silence after it through the processor.
 juce::String process (MorvaneAudioProcessor&, Source&, juce::int64 tailFrames, int blockSize,
-                      const std::vector<AutomationLane>& lanes, const BlockWriter& write, bool showProgress);
+                      const std::vector<AutomationLane>& lanes, const BlockWriter& write, bool showProgress,
+                      RenderReport& report);
 
-// An output written to a temporary file beside the target, renamed into place by
-// finish(); until then (an error, a signal) the target is untouched and the
-// temporary file removed.
+// Where output bytes go: a file is written to a temporary file beside it, renamed
+// into place (with the old file's permissions) by finish(); until then (an error, a
+// signal) the target is untouched and the temporary file removed. A stream (pipe,
+// device, standard output) is written directly.
+class OutputSink
+{
+public:
+    ~OutputSink();
+    juce::String open (const Destination&, partial_files::Slot, const juce::String& what);
+    FileSink& get() noexcept { return *sink; }
+    juce::String finish();
+
+private:
+    Destination destination;
+    juce::String what;
+    partial_files::Slot slot = partial_files::audio;
+    juce::File partial;
+    std::unique_ptr<FileSink> sink;
+};
+
+// The rendered audio, in the format asked for; integer samples beyond full scale
+// are counted (the writer clips them).
 class OutputFile
 {
 public:
     ~OutputFile();
-    juce::String open (const juce::File& target, const juce::String& format, const juce::String& bits, double sampleRate);
+    juce::String open (const Destination&, const juce::String& format, const juce::String& bits, double sampleRate);
     juce::String write (const juce::AudioBuffer<float>&);
     juce::String finish();
 
+    juce::int64 clippedSamples() const noexcept { return clipped; }
+    float peak() const noexcept { return loudest; }
+
 private:
-    juce::File target, partial;
-    std::unique_ptr<FileSink> sink;
+    OutputSink sink;
+    juce::String name;
     std::unique_ptr<juce::AudioFormatWriter> writer;
+    bool integerSamples = true;
+    juce::int64 clipped = 0;
+    float loudest = 0.0f;
 };
 
 // A --save-state file, opened before rendering so that a problem shows at once.
 class StateFile
 {
 public:
-    ~StateFile();
-    juce::String open (const juce::File& target);
+    juce::String open (const Destination&);
     juce::String finish (MorvaneAudioProcessor&);
 
 private:
-    juce::File target, partial;
-    std::unique_ptr<FileSink> sink;
+    OutputSink sink;
 };
 
 // A short percussive phrase: plucks and clicks over two bars, stereo.

@@ -1,23 +1,37 @@
 // morvane-render: runs audio files through the Morvane processor, without a host.
+#include "Destination.h"
 #include "ParameterIds.h"
 #include "PartialFiles.h"
 #include "PluginProcessor.h"
 #include "RenderJob.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-int fail (const juce::String& message, int code = 1)
+constexpr int failed = 1, mistaken = 2;
+
+int fail (const juce::String& message, int code = failed)
 {
     std::fprintf (stderr, "morvane-render: %s\n", message.toRawUTF8());
+    if (code == mistaken)
+        std::fprintf (stderr, "(morvane-render --help lists every option)\n");
     return code;
+}
+
+void warn (const juce::String& message)
+{
+    std::fprintf (stderr, "morvane-render: warning: %s\n", message.toRawUTF8());
 }
 
 // The demo is scaled to its peak, so it is rendered whole (a few seconds) first.
 juce::String renderDemo (MorvaneAudioProcessor& processor, const RenderOptions& options,
-                         const std::vector<AutomationLane>& lanes, juce::int64 tailFrames, render::OutputFile& output)
+                         const std::vector<AutomationLane>& lanes, juce::int64 tailFrames, render::OutputFile& output,
+                         render::RenderReport& report)
 {
     auto source = render::bufferSource (render::demoPhrase (options.sampleRate), options.sampleRate);
     juce::AudioBuffer<float> whole (2, (int) (source->length() + tailFrames));
@@ -29,11 +43,39 @@ juce::String renderDemo (MorvaneAudioProcessor& processor, const RenderOptions& 
                                       at += block.getNumSamples();
                                       return juce::String();
                                   },
-                                  false);
+                                  false, report);
     if (error.isNotEmpty())
         return error;
     render::setPeakLevel (whole, -3.0f);
     return output.write (whole);
+}
+
+// Standard input, copied to a temporary file: the readers need to seek, and the
+// copy keeps memory flat whatever its length.
+juce::String copyStandardInput (juce::File& copy)
+{
+    if (::isatty (STDIN_FILENO))
+        return "'-' reads audio from standard input, which is a terminal here: pipe or redirect a file into it";
+    const auto tmp = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
+    const auto folder = juce::File::isAbsolutePath (tmp) ? juce::File (tmp) : juce::File ("/tmp");
+    copy = folder.getChildFile ("morvane-render-stdin-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+    partial_files::watch (partial_files::input, copy);
+    FileSink sink (copy);
+    auto stream = sink.stream();
+    std::vector<char> buffer (1 << 16);
+    for (bool open = sink.isOpen(); open;)
+    {
+        const auto got = ::read (STDIN_FILENO, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return "reading standard input failed: " + juce::String (std::strerror (errno));
+        open = got > 0 && stream->write (buffer.data(), (size_t) got);
+    }
+    stream.reset();
+    if (! sink.close())
+        return "cannot keep a copy of standard input in " + folder.getFullPathName() + ": " + sink.error();
+    return {};
 }
 } // namespace
 
@@ -45,92 +87,159 @@ int main (int argc, char** argv)
 
     RenderOptions options;
     if (const auto error = parseRenderOptions (arguments, options); error.isNotEmpty())
-        return fail (error + "\n(morvane-render --help lists every option)", 2);
+        return fail (error, mistaken);
+    if (options.mode == RenderOptions::Mode::help)
+    {
+        std::printf ("%s", renderUsage().toRawUTF8());
+        return 0;
+    }
+    if (options.mode == RenderOptions::Mode::version)
+    {
+        std::printf ("morvane-render %s\n", MORVANE_VERSION);
+        return 0;
+    }
+
+    // Interrupted or not, no temporary file stays behind.
+    partial_files::removeOnSignal();
+    std::signal (SIGXFSZ, SIG_IGN); // a file-size limit then fails the write with its reason
 
     juce::ScopedJuceInitialiser_GUI juce;
     MorvaneAudioProcessor processor;
 
-    switch (options.mode)
+    if (options.mode == RenderOptions::Mode::list)
     {
-        case RenderOptions::Mode::help:
-            std::printf ("%s", renderUsage().toRawUTF8());
-            return 0;
-        case RenderOptions::Mode::list:
-            if (options.listPresets)
-                std::printf ("%s", render::presetList().toRawUTF8());
-            if (options.listPresets && options.listParams)
-                std::printf ("\n");
-            if (options.listParams)
-                std::printf ("%s", render::parameterList (processor).toRawUTF8());
-            return 0;
-        case RenderOptions::Mode::render:
-        case RenderOptions::Mode::demo:
-        case RenderOptions::Mode::impulse:
-            break;
+        if (options.listPresets)
+            std::printf ("%s", render::presetList().toRawUTF8());
+        if (options.listPresets && options.listParams)
+            std::printf ("\n");
+        if (options.listParams)
+            std::printf ("%s", render::parameterList (processor).toRawUTF8());
+        return 0;
     }
 
     std::vector<AutomationLane> lanes;
-    if (const auto error = render::configure (processor, options, lanes); error.isNotEmpty())
-        return fail (error);
+    bool usageMistake = false;
+    if (const auto error = render::configure (processor, options, lanes, usageMistake); error.isNotEmpty())
+        return fail (error, usageMistake ? mistaken : failed);
     // An impulse response is the reverb alone, whatever the settings' mix.
     if (options.mode == RenderOptions::Mode::impulse)
         if (auto* mix = processor.apvts.getParameter (mv::ids::mix))
             mix->setValueNotifyingHost (1.0f);
 
+    // Where the render writes, and what it must never overwrite.
+    Destination output, savedState;
+    if (const auto error = resolveDestination (options.output, true, output, usageMistake); error.isNotEmpty())
+        return fail (error, usageMistake ? mistaken : failed);
+    if (options.format.isEmpty())
+    {
+        if (output.kind != Destination::Kind::stream)
+            return fail ("the output name " + options.output + " does not say its format (.wav, .flac, .aif or .aiff): "
+                         "rename it or give --format", mistaken);
+        options.format = "wav";
+    }
+    if (output.kind == Destination::Kind::stream && options.format != "wav")
+        return fail (output.describe() + " cannot seek back to finish a " + options.format.toUpperCase()
+                     + " header: a pipe, a device or standard output takes WAV", mistaken);
+    if (options.saveStateFile.isNotEmpty())
+        if (const auto error = resolveDestination (options.saveStateFile, false, savedState, usageMistake); error.isNotEmpty())
+            return fail ("--save-state: " + error, usageMistake ? mistaken : failed);
+
+    juce::File inputFile;
+    juce::String inputName;
+    FileId inputIdentity;
+    if (options.mode == RenderOptions::Mode::render)
+    {
+        inputName = options.input == "-" ? juce::String ("standard input")
+                                         : juce::File::getCurrentWorkingDirectory().getChildFile (options.input).getFullPathName();
+        inputIdentity = options.input == "-" ? descriptorIdentity (STDIN_FILENO) : fileIdentity (juce::File (inputName));
+    }
+    const auto stateIdentity = options.stateFile != juce::File() ? fileIdentity (options.stateFile) : FileId {};
+    auto same = [] (const FileId& a, const FileId& b) { return a.isSameAs (b); };
+    if (same (output.identity, inputIdentity))
+        return fail ("the output " + output.describe() + " is the input: give the render another name", mistaken);
+    if (same (savedState.identity, inputIdentity))
+        return fail ("--save-state " + savedState.describe() + " is the input: give the state another name", mistaken);
+    if (same (output.identity, stateIdentity))
+        return fail ("the output " + output.describe() + " is the --state file", mistaken);
+    if (options.saveStateFile.isNotEmpty()
+        && (same (output.identity, savedState.identity)
+            || (! output.standardOutput && output.file == savedState.file)))
+        return fail ("the output and --save-state name the same file, " + output.describe(), mistaken);
+
     std::unique_ptr<render::Source> source;
     if (options.mode == RenderOptions::Mode::render)
     {
         juce::String error, warning;
-        source = render::openInput (options.input, error, warning);
+        if (options.input == "-")
+        {
+            error = copyStandardInput (inputFile);
+            if (error.isNotEmpty())
+                return fail (error);
+        }
+        else
+            inputFile = juce::File (inputName);
+        source = render::openInput (inputFile, inputName, error, warning);
+        if (options.input == "-")
+        {
+            // The reader holds the copy open; its name can go now.
+            inputFile.deleteFile();
+            partial_files::forget (partial_files::input);
+        }
         if (source == nullptr)
             return fail (error);
         if (warning.isNotEmpty())
-            std::fprintf (stderr, "morvane-render: warning: %s\n", warning.toRawUTF8());
+            warn (warning);
     }
     else if (options.mode == RenderOptions::Mode::impulse)
         source = render::bufferSource (render::unitImpulse(), options.sampleRate);
     const double sampleRate = source != nullptr ? source->sampleRate() : options.sampleRate;
 
-    // Interrupted or not, no temporary file stays behind.
-    partial_files::removeOnSignal();
-    std::signal (SIGXFSZ, SIG_IGN); // a file-size limit then fails the write with its reason
     render::StateFile stateFile;
-    if (options.saveStateFile != juce::File())
-        if (const auto error = stateFile.open (options.saveStateFile); error.isNotEmpty())
+    if (options.saveStateFile.isNotEmpty())
+        if (const auto error = stateFile.open (savedState); error.isNotEmpty())
             return fail (error);
-    render::OutputFile output;
-    if (const auto error = output.open (options.output, options.format, options.bits, sampleRate); error.isNotEmpty())
+    render::OutputFile outputFile;
+    if (const auto error = outputFile.open (output, options.format, options.bits, sampleRate); error.isNotEmpty())
         return fail (error);
 
-    const double tailSeconds = options.tailSeconds.value_or (processor.getTailLengthSeconds());
+    const double tailSeconds = options.tailSeconds.value_or (render::automatedTailSeconds (processor, lanes));
     auto tailFrames = (juce::int64) std::ceil (tailSeconds * sampleRate);
     // The impulse response is as long as the tail: the impulse is its first sample.
     if (options.mode == RenderOptions::Mode::impulse)
         tailFrames = std::max<juce::int64> (0, tailFrames - 1);
     juce::String error;
+    render::RenderReport report;
     if (options.mode == RenderOptions::Mode::demo)
-        error = renderDemo (processor, options, lanes, tailFrames, output);
+        error = renderDemo (processor, options, lanes, tailFrames, outputFile, report);
     else
     {
         const double totalSeconds = (double) (source->length() + tailFrames) / sampleRate;
         const bool showProgress = ! options.quiet && isatty (STDERR_FILENO) && totalSeconds > 5.0;
         error = render::process (processor, *source, tailFrames, options.blockSize, lanes,
-                                 [&] (const juce::AudioBuffer<float>& block) { return output.write (block); }, showProgress);
+                                 [&] (const juce::AudioBuffer<float>& block) { return outputFile.write (block); },
+                                 showProgress, report);
     }
     if (error.isEmpty())
-        error = output.finish();
-    if (error.isEmpty() && options.saveStateFile != juce::File())
+        error = outputFile.finish();
+    if (error.isEmpty() && options.saveStateFile.isNotEmpty())
         error = stateFile.finish (processor);
     if (error.isNotEmpty())
         return fail (error);
 
-    if (! options.quiet)
+    if (report.nonFiniteInput > 0)
+        warn (juce::String (report.nonFiniteInput) + " input samples were NaN or infinite and were rendered as silence");
+    if (outputFile.clippedSamples() > 0)
+        warn (juce::String (outputFile.clippedSamples()) + " output samples went beyond full scale and were clipped (peak "
+              + juce::String (juce::Decibels::gainToDecibels (outputFile.peak()), 1)
+              + " dBFS): lower OUT, or write --bits 32f");
+
+    if (! options.quiet && ! output.standardOutput)
     {
         if (options.mode == RenderOptions::Mode::impulse)
-            std::printf ("%s (%lld samples at %g Hz)\n", options.output.getFullPathName().toRawUTF8(),
+            std::printf ("%s (%lld samples at %g Hz)\n", output.describe().toRawUTF8(),
                          (long long) (source->length() + tailFrames), sampleRate);
         else
-            std::printf ("%s\n", options.output.getFullPathName().toRawUTF8());
+            std::printf ("%s\n", output.describe().toRawUTF8());
     }
     return 0;
 }

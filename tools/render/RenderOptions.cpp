@@ -1,11 +1,14 @@
 #include "RenderOptions.h"
 
+#include "StrictNumbers.h"
+
 juce::String renderUsage()
 {
     return "usage: morvane-render IN OUT [options]         render a file through Morvane\n"
            "       morvane-render --demo OUT [options]     render a short synthesised phrase\n"
            "       morvane-render --impulse OUT [options]  render the impulse response (wet only, 32-bit float WAV)\n"
            "       morvane-render [--list-presets] [--list-params]\n"
+           "       morvane-render --version | --help\n"
            "\n"
            "options (default in brackets):\n"
            "  --preset NAME|INDEX  factory preset by name or number, see --list-presets [the state's, else 0]\n"
@@ -16,28 +19,39 @@ juce::String renderUsage()
            "  --state FILE         start from a saved state; an unreadable or foreign file is an error [none]\n"
            "  --save-state FILE    save the settings used, for a later --state [none]\n"
            "  --tail SECONDS|auto  silence rendered after the input so the reverb rings out, at most 600\n"
-           "                       [auto: the plug-in's tail]\n"
+           "                       [auto: the plug-in's tail, the longest the settings reach, automation included]\n"
            "  --block N            block size, 1 to 65536 [512]\n"
-           "  --rate HZ            sample rate of --demo and --impulse, 8000 to 384000 [48000]\n"
-           "  --format wav|flac|aiff  output format; must agree with the output's name [from the name, else wav]\n"
+           "  --rate HZ            sample rate of --demo and --impulse, 8000 to 384000 [48000]; a file renders at\n"
+           "                       its own rate (8000 to 768000 Hz)\n"
+           "  --format wav|flac|aiff  output format; must agree with the output's name [from the name]\n"
            "  --bits 16|24|32f     output sample format; 32f is WAV only [24; 32f for --impulse]\n"
-           "  --quiet              print nothing on success [off]\n"
+           "  -q, --quiet          print nothing on success but warnings [off]\n"
            "  --list-presets       list the factory presets\n"
            "  --list-params        list the parameters --set and --automate take, with ranges, defaults and units\n"
-           "  --help               this text\n"
+           "  --version            the version\n"
+           "  -h, --help           this text\n"
            "\n"
-           "Input: WAV (8 to 32-bit, 32 and 64-bit float), AIFF or FLAC, mono or stereo, read and written block by\n"
-           "block. A WAV or AIFF cut short is rendered as far as it goes, with a warning (a crashed recording is\n"
-           "still worth hearing); an input that holds no audio is an error. Nothing is left behind on an error or\n"
-           "an interruption.\n";
+           "Input: WAV (8 to 32-bit integer, 32 and 64-bit float), AIFF or FLAC, mono or stereo, told apart by their\n"
+           "content, not their names; '-' reads standard input. Files are read and written block by block. A WAV or\n"
+           "AIFF cut short, one whose header gives no length (a crashed recording is still worth hearing) and a FLAC\n"
+           "that is damaged or cut short are rendered as far as they go, with a warning; an input that holds no audio\n"
+           "is an error. NaN or infinite input samples are rendered as silence, with a warning.\n"
+           "\n"
+           "Output: the name says the format (.wav, .flac, .aif, .aiff) unless --format does; any other name needs\n"
+           "--format. An existing file is replaced only when the render has succeeded, keeping its permissions; a\n"
+           "symbolic link is written through to its file. A pipe, a character device or '-' (standard output) gets\n"
+           "WAV streamed with its length marked unknown. The output and --save-state must not be the input, nor each\n"
+           "other. Integer samples beyond full scale are clipped, and counted in a warning. Nothing is left behind on\n"
+           "an error or an interruption.\n"
+           "\n"
+           "Exit status: 0 done; 1 the render failed (unreadable input, a write that failed, a signal); 2 a mistake\n"
+           "in the command (unknown option, preset or parameter, a bad value, an output that would overwrite the\n"
+           "input).\n";
 }
 
-namespace
+juce::String formatForName (const juce::String& name)
 {
-// The format an output's name asks for, or empty for a name that asks for none.
-juce::String formatForExtension (const juce::File& file)
-{
-    const auto extension = file.getFileExtension().toLowerCase();
+    const auto extension = juce::File::createFileWithoutCheckingPath (name).getFileExtension().toLowerCase();
     if (extension == ".wav")
         return "wav";
     if (extension == ".flac")
@@ -46,13 +60,11 @@ juce::String formatForExtension (const juce::File& file)
         return "aiff";
     return {};
 }
-} // namespace
 
 juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptions& options)
 {
     juce::StringArray positional;
-    juce::String outputText, saveStateText; // as typed: a trailing slash names a folder
-    bool bitsGiven = false;
+    bool bitsGiven = false, rateGiven = false;
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
@@ -67,20 +79,21 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
 
         if (argument == "--help" || argument == "-h")
             options.mode = RenderOptions::Mode::help;
+        else if (argument == "--version")
+            options.mode = RenderOptions::Mode::version;
         else if (argument == "--list-presets" || argument == "--list-params")
         {
             options.mode = RenderOptions::Mode::list;
             (argument == "--list-presets" ? options.listPresets : options.listParams) = true;
         }
-        else if (argument == "--quiet")
+        else if (argument == "--quiet" || argument == "-q")
             options.quiet = true;
         else if (argument == "--demo" || argument == "--impulse")
         {
-            if (! next (value))
+            if (! next (value) || value.isEmpty())
                 return argument + " needs an output file";
             options.mode = argument == "--demo" ? RenderOptions::Mode::demo : RenderOptions::Mode::impulse;
-            outputText = value;
-            options.output = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+            options.output = value;
         }
         else if (argument == "--automate")
         {
@@ -94,13 +107,15 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
         }
         else if (argument == "--rate")
         {
-            if (! next (value) || ! value.containsOnly ("0123456789") || value.getIntValue() < 8000 || value.getIntValue() > 384000)
+            const auto rate = next (value) ? strict::whole (value, 8000, 384000) : std::nullopt;
+            if (! rate)
                 return "--rate takes a sample rate from 8000 to 384000";
-            options.sampleRate = value.getIntValue();
+            options.sampleRate = (double) *rate;
+            rateGiven = true;
         }
         else if (argument == "--preset")
         {
-            if (! next (options.preset))
+            if (! next (options.preset) || options.preset.trim().isEmpty())
                 return "--preset needs a name or an index";
         }
         else if (argument == "--set")
@@ -113,20 +128,22 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
         }
         else if (argument == "--state" || argument == "--save-state")
         {
-            if (! next (value))
+            if (! next (value) || value.isEmpty())
                 return argument + " needs a file";
-            (argument == "--state" ? options.stateFile : options.saveStateFile) = juce::File::getCurrentWorkingDirectory().getChildFile (value);
-            if (argument == "--save-state")
-                saveStateText = value;
+            if (argument == "--state")
+                options.stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+            else
+                options.saveStateFile = value;
         }
         else if (argument == "--tail")
         {
             if (! next (value))
                 return "--tail needs SECONDS or auto";
+            const auto seconds = strict::decimal (value);
             if (value == "auto")
                 options.tailSeconds.reset();
-            else if (value.containsOnly ("0123456789.") && value.containsAnyOf ("0123456789"))
-                options.tailSeconds = value.getDoubleValue();
+            else if (seconds && *seconds >= 0.0)
+                options.tailSeconds = *seconds;
             else
                 return "--tail takes a number of seconds or auto, not '" + value + "'";
             if (options.tailSeconds.value_or (0.0) > RenderOptions::longestTailSeconds)
@@ -135,9 +152,10 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
         }
         else if (argument == "--block")
         {
-            if (! next (value) || ! value.containsOnly ("0123456789") || value.getIntValue() < 1 || value.getIntValue() > 65536)
+            const auto block = next (value) ? strict::whole (value, 1, 65536) : std::nullopt;
+            if (! block)
                 return "--block takes a block size from 1 to 65536";
-            options.blockSize = value.getIntValue();
+            options.blockSize = (int) *block;
         }
         else if (argument == "--format")
         {
@@ -152,7 +170,7 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
             options.bits = value;
             bitsGiven = true;
         }
-        else if (argument.startsWith ("--"))
+        else if (argument.startsWithChar ('-') && argument != "-")
             return "unknown option " + argument;
         else
             positional.add (argument);
@@ -160,19 +178,20 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
 
     if (options.mode == RenderOptions::Mode::render)
     {
-        if (positional.size() != 2)
-            return "need an input and an output file";
-        options.input = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
-        outputText = positional[1];
-        options.output = juce::File::getCurrentWorkingDirectory().getChildFile (positional[1]);
+        if (positional.size() != 2 || positional[0].isEmpty() || positional[1].isEmpty())
+            return "need an input and an output file ('-' for standard input or output)";
+        options.input = positional[0];
+        options.output = positional[1];
+        if (rateGiven)
+            return "--rate sets the rate of --demo and --impulse; a file renders at its own rate (resample it first)";
     }
     else if (! positional.isEmpty())
         return "unexpected argument " + positional[0];
 
+    const auto named = formatForName (options.output);
     if (options.mode == RenderOptions::Mode::impulse)
     {
         // For convolution: full resolution, and a format every convolver reads.
-        const auto named = formatForExtension (options.output);
         if ((named.isNotEmpty() && named != "wav") || (options.format.isNotEmpty() && options.format != "wav"))
             return "an impulse response is written as 32-bit float WAV: give the output a .wav name";
         if (bitsGiven && options.bits != "32f")
@@ -184,19 +203,14 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
         || options.mode == RenderOptions::Mode::impulse)
     {
         // The format follows the output's name unless --format says otherwise; a
-        // contradiction between the two is a mistake, not a choice.
-        const auto named = formatForExtension (options.output);
+        // contradiction between the two is a mistake, not a choice. A name that
+        // says nothing is settled once we know what the output is.
         if (options.format.isEmpty())
-            options.format = named.isNotEmpty() ? named : juce::String ("wav");
+            options.format = named;
         else if (named.isNotEmpty() && named != options.format)
-            return "the output " + options.output.getFileName() + " is named as " + named + " but --format says "
-                   + options.format;
-        if (options.format != "wav" && options.bits == "32f")
+            return "the output " + options.output + " is named as " + named + " but --format says " + options.format;
+        if (options.format.isNotEmpty() && options.format != "wav" && options.bits == "32f")
             return options.format.toUpperCase() + " holds 16 or 24 bits, not 32f";
-        for (const auto& [file, given] : { std::pair { options.output, outputText },
-                                           std::pair { options.saveStateFile, saveStateText } })
-            if (given.isNotEmpty() && (file.isDirectory() || given.endsWithChar ('/')))
-                return given + " is a folder: give a file name";
     }
     return {};
 }
