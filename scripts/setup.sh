@@ -16,6 +16,7 @@ install_bundle() { # install_bundle SOURCE FOLDER
 }
 install_bundle "$artefacts/VST3/Morvane.vst3" "$HOME/.vst3"
 install_bundle "$artefacts/LV2/Morvane.lv2" "$HOME/.lv2"
+install_bundle "$artefacts/CLAP/Morvane.clap" "$HOME/.clap"
 mkdir -p "$HOME/.local/bin"
 install -m 755 "$artefacts/Standalone/Morvane" "$HOME/.local/bin/Morvane"
 echo "==> Installed the standalone application: $HOME/.local/bin/Morvane"

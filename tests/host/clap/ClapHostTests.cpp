@@ -1,0 +1,293 @@
+#include "ClapHost.h"
+#include "support/CountingAllocator.h"
+#include "support/ParameterTable.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+// The built Morvane.clap as a CLAP host (Bitwig, Reaper, Qtractor) sees it.
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr uint32_t blockSize = 512;
+
+// The id the wrapper gives a parameter: the hash JUCE computes of its ID.
+clap_id idOf (const char* parameterId)
+{
+    uint32_t hash = 0;
+    for (const char* c = parameterId; *c != 0; ++c)
+        hash = 31u * hash + (uint32_t) (unsigned char) *c;
+    return hash;
+}
+
+bool hostAutomates (const ExpectedParameter& p)
+{
+    return std::string (p.id) != "pageNum" && std::string (p.name).rfind ("_i_", 0) != 0;
+}
+
+struct ClapFixture : ::testing::Test
+{
+    claphost::Module module { MORVANE_CLAP_BUNDLE };
+
+    std::unique_ptr<claphost::Instance> start (claphost::HostOptions options = {})
+    {
+        auto instance = std::make_unique<claphost::Instance> (module, options);
+        if (instance->isValid())
+            instance->activate (sampleRate, blockSize);
+        return instance;
+    }
+};
+
+// Stereo noise for `blocks` blocks then silence; returns the output, both channels.
+std::vector<float> render (claphost::Instance& instance, int blocks, int noiseBlocks, unsigned seed,
+                           const std::vector<std::vector<claphost::ParamEvent>>& eventsPerBlock = {})
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    std::vector<float> left (blockSize), right (blockSize), output;
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (uint32_t i = 0; i < blockSize; ++i)
+        {
+            left[i] = b < noiseBlocks ? noise (random) : 0.0f;
+            right[i] = b < noiseBlocks ? noise (random) : 0.0f;
+        }
+        instance.process (left.data(), right.data(), blockSize, (size_t) b < eventsPerBlock.size() ? eventsPerBlock[(size_t) b] : std::vector<claphost::ParamEvent> {});
+        output.insert (output.end(), left.begin(), left.end());
+        output.insert (output.end(), right.begin(), right.end());
+    }
+    return output;
+}
+} // namespace
+
+TEST_F (ClapFixture, DescriptorNamesThePlugInAsAStereoReverbEffect)
+{
+    ASSERT_TRUE (module.isLoaded());
+    const auto* descriptor = module.descriptor();
+    ASSERT_NE (descriptor, nullptr);
+    EXPECT_STREQ (descriptor->id, "audio.ostrelle.morvane");
+    EXPECT_STREQ (descriptor->name, "Morvane");
+    EXPECT_STREQ (descriptor->vendor, "Ostrelle");
+    EXPECT_STREQ (descriptor->version, MORVANE_VERSION);
+    std::vector<std::string> features;
+    for (const char* const* f = descriptor->features; f != nullptr && *f != nullptr; ++f)
+        features.emplace_back (*f);
+    for (const char* wanted : { "audio-effect", "reverb", "stereo" })
+        EXPECT_NE (std::find (features.begin(), features.end(), wanted), features.end()) << wanted;
+}
+
+// The 34 parameters in the VST3's order, with its IDs, ranges, defaults, flags and texts.
+TEST_F (ClapFixture, ParametersAreTheVst3sWithTheirTexts)
+{
+    auto instance = start();
+    ASSERT_TRUE (instance->isValid());
+    const auto parameters = instance->parameters();
+    ASSERT_EQ (parameters.size(), expectedParameters.size());
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        const auto& expected = expectedParameters[i];
+        const auto& info = parameters[i];
+        SCOPED_TRACE (expected.id);
+        EXPECT_EQ (info.id, idOf (expected.id));
+        EXPECT_STREQ (info.name, expected.name);
+        EXPECT_EQ ((info.flags & CLAP_PARAM_IS_AUTOMATABLE) != 0, hostAutomates (expected));
+        if (expected.choices > 0)
+        {
+            // A choice: its index, stepped.
+            EXPECT_NE (info.flags & CLAP_PARAM_IS_STEPPED, 0u);
+            EXPECT_EQ (info.min_value, 0.0);
+            EXPECT_EQ (info.max_value, expected.choices - 1.0);
+            EXPECT_EQ (info.default_value, expected.defaultValue);
+        }
+        else
+        {
+            // Continuous: the host's normalised value, as VST3 hosts see it.
+            EXPECT_EQ (info.flags & CLAP_PARAM_IS_STEPPED, 0u);
+            EXPECT_EQ (info.min_value, 0.0);
+            EXPECT_EQ (info.max_value, 1.0);
+            EXPECT_NEAR (info.default_value, (expected.defaultValue - expected.start) / (expected.end - expected.start), 1.0e-6);
+        }
+    }
+    EXPECT_EQ (instance->text (idOf ("decay"), 0.5), "6.05 s");
+    EXPECT_EQ (instance->text (idOf ("dampingHiFreq"), 0.5), "10.5 kHz");
+    EXPECT_EQ (instance->text (idOf ("verbAlgo"), 8.0), "Dark Plate L");
+    EXPECT_EQ (instance->text (idOf ("inputGain"), 0.25), "-12.0 dB");
+}
+
+TEST_F (ClapFixture, ReportsItsTailAndNoLatency)
+{
+    auto instance = start();
+    ASSERT_TRUE (instance->isValid());
+    EXPECT_EQ (instance->latency(), 0u);
+    EXPECT_GT (instance->tail(), (uint32_t) sampleRate); // "Classic Plate S" rings over a second
+    EXPECT_LT (instance->tail(), (uint32_t) (30 * sampleRate));
+}
+
+// A parameter event takes effect at its own sample: the same as a host that split
+// the block there itself.
+TEST_F (ClapFixture, ParameterEventsTakeEffectAtTheirSample)
+{
+    auto eventAt300 = start(), splitAt300 = start();
+    ASSERT_TRUE (eventAt300->isValid() && splitAt300->isValid());
+    const auto warmUp = render (*eventAt300, 20, 20, 3);
+    render (*splitAt300, 20, 20, 3);
+
+    std::mt19937 random (9);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    std::vector<float> a (blockSize), b (blockSize), c (blockSize), d (blockSize);
+    for (uint32_t i = 0; i < blockSize; ++i)
+        a[i] = c[i] = noise (random), b[i] = d[i] = noise (random);
+    const claphost::ParamEvent toDry { 300, idOf ("mix"), 0.0 };
+    eventAt300->process (a.data(), b.data(), blockSize, { toDry });
+    splitAt300->process (c.data(), d.data(), 300);
+    splitAt300->process (c.data() + 300, d.data() + 300, blockSize - 300, { { 0, toDry.id, toDry.value } });
+    for (uint32_t i = 0; i < blockSize; ++i)
+    {
+        ASSERT_EQ (a[i], c[i]) << i;
+        ASSERT_EQ (b[i], d[i]) << i;
+    }
+    EXPECT_NE (a[299], a[310]); // the mix moves from the event on
+    EXPECT_DOUBLE_EQ (eventAt300->value (idOf ("mix")), 0.0);
+
+    // Finite throughout, and a tail after the input stops.
+    const auto tail = render (*eventAt300, 60, 0, 1);
+    double energy = 0.0;
+    for (float x : tail)
+    {
+        ASSERT_TRUE (std::isfinite (x));
+        energy += (double) x * x;
+    }
+    EXPECT_GT (energy, 0.0);
+    EXPECT_FALSE (warmUp.empty());
+}
+
+TEST_F (ClapFixture, StateRoundTripsIntoANewInstance)
+{
+    auto first = start();
+    ASSERT_TRUE (first->isValid());
+    render (*first, 2, 2, 4, { { { 0, idOf ("verbAlgo"), 8.0 }, { 10, idOf ("colorAir"), 0.3 }, { 20, idOf ("decay"), 0.7 } } });
+    const auto saved = first->saveState();
+    ASSERT_FALSE (saved.empty());
+
+    auto second = start();
+    ASSERT_TRUE (second->loadState (saved));
+    for (const auto& info : first->parameters())
+        EXPECT_DOUBLE_EQ (second->value (info.id), first->value (info.id)) << info.name;
+    EXPECT_EQ (second->saveState(), saved);
+    EXPECT_DOUBLE_EQ (second->value (idOf ("verbAlgo")), 8.0);
+}
+
+// Nothing on the audio thread allocates, automation and preset changes included.
+TEST_F (ClapFixture, ProcessingAllocatesNothing)
+{
+    auto instance = start();
+    ASSERT_TRUE (instance->isValid());
+    render (*instance, 8, 8, 2);
+    std::vector<float> left (blockSize, 0.1f), right (blockSize, -0.1f);
+    long events = 0;
+    for (int b = 0; b < 200; ++b)
+    {
+        const std::vector<claphost::ParamEvent> automation {
+            { 0, idOf ("roomSize"), (b % 101) / 100.0 },
+            { 100, idOf ("preDelay"), ((b * 37) % 251) / 250.0 },
+            { 400, idOf ("mix"), (b % 7) / 6.0 },
+        };
+        counting::Scope scope;
+        instance->process (left.data(), right.data(), blockSize, automation);
+        events += scope.count();
+    }
+    EXPECT_EQ (events, 0);
+}
+
+namespace
+{
+// The host's window, holding the plug-in's editor, and what it shows.
+struct HostWindow
+{
+    Display* display;
+    Window window = 0;
+
+    explicit HostWindow (Display* d) : display (d)
+    {
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 900, 500, 0, 0, 0);
+        XMapWindow (display, window);
+        XSync (display, False);
+    }
+    ~HostWindow()
+    {
+        XDestroyWindow (display, window);
+        XSync (display, False);
+    }
+
+    // The share of pixels in the editor's area that are not black, and the picture.
+    double paintedShare (uint32_t width, uint32_t height, const std::string& savedAs)
+    {
+        XSync (display, False);
+        XImage* image = XGetImage (display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0.0;
+        std::ofstream ppm (std::string (MORVANE_TEST_ARTEFACTS) + "/" + savedAs, std::ios::binary);
+        ppm << "P6\n" << width << " " << height << "\n255\n";
+        long painted = 0;
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x)
+            {
+                const auto pixel = XGetPixel (image, (int) x, (int) y);
+                const char rgb[] = { (char) ((pixel >> 16) & 0xff), (char) ((pixel >> 8) & 0xff), (char) (pixel & 0xff) };
+                ppm.write (rgb, 3);
+                painted += (pixel & 0xffffff) != 0 ? 1 : 0;
+            }
+        XDestroyImage (image);
+        return (double) painted / (double) (width * height);
+    }
+};
+} // namespace
+
+// The editor opens inside the host's window, paints, follows the parameters and
+// closes cleanly, whether the host offers timers and descriptors or neither.
+TEST_F (ClapFixture, EditorEmbedsPaintsFollowsAndCloses)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+    std::system (("mkdir -p '" + std::string (MORVANE_TEST_ARTEFACTS) + "'").c_str());
+    // One connection for the whole test: an X server with no client left resets,
+    // and refuses connections while it does.
+    std::unique_ptr<Display, int (*) (Display*)> display (XOpenDisplay (nullptr), XCloseDisplay);
+    ASSERT_NE (display, nullptr);
+    struct Case { const char* name; claphost::HostOptions options; };
+    for (const auto& c : { Case { "timers-and-descriptors", { true, true } }, Case { "neither", { false, false } } })
+    {
+        SCOPED_TRACE (c.name);
+        HostWindow host (display.get());
+        auto instance = start (c.options);
+        ASSERT_TRUE (instance->isValid());
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE (instance->openEditor (host.window, width, height));
+        EXPECT_EQ (width, 800u);
+        EXPECT_EQ (height, 400u);
+        instance->runMainLoop (1500);
+        const double front = host.paintedShare (width, height, std::string ("clap-editor-front-") + c.name + ".ppm");
+        EXPECT_GT (front, 0.9);
+
+        // The host turns the page: the editor follows.
+        std::vector<float> left (blockSize), right (blockSize);
+        instance->process (left.data(), right.data(), blockSize, { { 0, idOf ("pageNum"), 1.0 } });
+        instance->runMainLoop (1000);
+        const double advanced = host.paintedShare (width, height, std::string ("clap-editor-advanced-") + c.name + ".ppm");
+        EXPECT_GT (advanced, 0.9);
+        std::ifstream a (std::string (MORVANE_TEST_ARTEFACTS) + "/clap-editor-front-" + c.name + ".ppm", std::ios::binary),
+            b (std::string (MORVANE_TEST_ARTEFACTS) + "/clap-editor-advanced-" + c.name + ".ppm", std::ios::binary);
+        const std::string pictureA ((std::istreambuf_iterator<char> (a)), {}), pictureB ((std::istreambuf_iterator<char> (b)), {});
+        EXPECT_NE (pictureA, pictureB);
+
+        instance->closeEditor();
+        instance->runMainLoop (200);
+    }
+}
