@@ -48,9 +48,9 @@ const char* Host::unmapCallback (LV2_URID_Unmap_Handle handle, LV2_URID urid)
     return static_cast<Host*> (handle)->unmap (urid);
 }
 
-std::vector<std::string> Host::presetLabels() const
+template <typename Visit>
+void Host::forEachPreset (Visit&& visit) const
 {
-    std::vector<std::string> labels;
     Node presetClass (lilv_new_uri (world, LV2_PRESETS__Preset));
     Node label (lilv_new_uri (world, LILV_NS_RDFS "label"));
     LilvNodes* presets = lilv_plugin_get_related (plugin, presetClass.get());
@@ -59,39 +59,38 @@ std::vector<std::string> Host::presetLabels() const
         const LilvNode* preset = lilv_nodes_get (presets, i);
         lilv_world_load_resource (world, preset);
         LilvNodes* names = lilv_world_find_nodes (world, preset, label.get(), nullptr);
-        labels.emplace_back (names != nullptr && lilv_nodes_size (names) > 0 ? lilv_node_as_string (lilv_nodes_get_first (names)) : "");
+        const std::string name = names != nullptr && lilv_nodes_size (names) > 0 ? lilv_node_as_string (lilv_nodes_get_first (names)) : "";
         lilv_nodes_free (names);
+        if (! visit (preset, name))
+            break;
     }
     lilv_nodes_free (presets);
+}
+
+std::vector<std::string> Host::presetLabels() const
+{
+    std::vector<std::string> labels;
+    forEachPreset ([&labels] (const LilvNode*, const std::string& name) {
+        labels.push_back (name);
+        return true;
+    });
     return labels;
 }
 
 bool Host::loadPreset (Instance& instance, const std::string& wanted)
 {
     bool loaded = false;
-    Node presetClass (lilv_new_uri (world, LV2_PRESETS__Preset));
-    Node label (lilv_new_uri (world, LILV_NS_RDFS "label"));
-    LilvNodes* presets = lilv_plugin_get_related (plugin, presetClass.get());
-    LILV_FOREACH (nodes, i, presets)
-    {
-        const LilvNode* preset = lilv_nodes_get (presets, i);
-        lilv_world_load_resource (world, preset);
-        LilvNodes* names = lilv_world_find_nodes (world, preset, label.get(), nullptr);
-        const bool matches = names != nullptr && lilv_nodes_size (names) > 0
-                          && wanted == lilv_node_as_string (lilv_nodes_get_first (names));
-        lilv_nodes_free (names);
-        if (! matches)
-            continue;
-        LilvState* state = lilv_state_new_from_world (world, &mapFeatureData, preset);
-        if (state != nullptr)
+    forEachPreset ([&] (const LilvNode* preset, const std::string& name) {
+        if (name != wanted)
+            return true;
+        if (LilvState* state = lilv_state_new_from_world (world, &mapFeatureData, preset))
         {
             lilv_state_restore (state, instance.raw(), nullptr, nullptr, 0, nullptr);
             lilv_state_free (state);
             loaded = true;
         }
-        break;
-    }
-    lilv_nodes_free (presets);
+        return false;
+    });
     return loaded;
 }
 

@@ -36,6 +36,9 @@ public:
 
 private:
     friend class Instance;
+    // Calls visit (preset, label) for each preset of the plug-in until it returns false.
+    template <typename Visit>
+    void forEachPreset (Visit&&) const;
     static LV2_URID mapCallback (LV2_URID_Map_Handle, const char*);
     static const char* unmapCallback (LV2_URID_Unmap_Handle, LV2_URID);
 
