@@ -652,6 +652,16 @@ TEST_F (RenderToolTest, DamagedInputIsRenderedAsFarAsItGoesWithAWarning)
                 ASSERT_TRUE (std::isfinite (audio.getSample (ch, i)));
     }
 
+    // Damaged from its first frame on: nothing to render, and nothing written.
+    auto ruined = flacBytes;
+    for (size_t i = 200; i < ruined.getSize(); ++i)
+        ruined[i] = (char) (i * 29);
+    folder.getChildFile ("ruined.flac").replaceWithData (ruined.getData(), ruined.getSize());
+    const auto refused = runRenderer ({ path ("ruined.flac"), path ("ruined-out.wav") });
+    EXPECT_EQ (refused.exitCode, 1);
+    EXPECT_TRUE (refused.output.contains ("can be read") || refused.output.contains ("cannot read")) << refused.output;
+    EXPECT_FALSE (folder.getChildFile ("ruined-out.wav").exists());
+
     // Integer output beyond full scale is clipped by the format, and counted.
     const auto loud = writeInput ("loud.wav", 2, 48000.0, 0.2);
     auto result = runRenderer ({ loud.getFullPathName(), path ("loud-24.wav"), "--set", "mix=0", "--set", "outputGain=24", "--tail", "0" });

@@ -267,7 +267,8 @@ std::unique_ptr<Source> openInput (const juce::File& file, const juce::String& n
     }
     if (frames == 0)
     {
-        error = "the input " + name + " holds no audio" + (warning.isNotEmpty() ? " that can be read (" + warning + ")" : juce::String());
+        error = warning.isEmpty() ? "the input " + name + " holds no audio"
+                                  : "nothing in " + name + " can be read: it is damaged or cut short before its first sample";
         return nullptr;
     }
     return std::make_unique<ReaderSource> (std::move (reader), frames);
