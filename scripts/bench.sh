@@ -12,7 +12,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 "$root/scripts/install-deps.sh" valgrind sox >/dev/null
-BUILD_TARGETS="morvane-render morvane_bench" "$root/scripts/build.sh" "$dir" >/dev/null
+BUILD_TARGETS="morvane-render morvane_bench morvane_block_cost" "$root/scripts/build.sh" "$dir" >/dev/null
 render="$dir/tools/morvane-render"
 
 for seconds in 1 5; do
@@ -41,5 +41,13 @@ printf '%-34s %8s\n' "processBlock, 48 kHz stereo" "M instr / audio s"
 printf '%-34s %8s\n' "warmth 0 %" "$(per_second noise "${settings[@]}" --set colorWarmth=0)"
 printf '%-34s %8s\n' "warmth 100 %" "$(per_second noise "${settings[@]}" --set colorWarmth=100)"
 printf '%-34s %8s\n' "idle (digital silence in)" "$(per_second silence "${settings[@]}" --set colorWarmth=0)"
+
+# Block by block at rest (48 kHz, 512 samples, noise in): the mean and the dearest
+# block, whose cost a host's DSP meter and its dropouts follow.
+(cd "$work" && valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=blocks.%p \
+    "$dir/bench/morvane_block_cost" 200 >/dev/null 2>&1)
+ls "$work"/blocks.*.* | sort -t. -k3 -n | xargs cat | sed -n 's/^summary: *//p' | awk '
+    NR > 4 { sum += $1; n++; if ($1 > worst) worst = $1 }
+    END { printf "%-34s %8.0f k instr, dearest %.0f k (%.2f x the mean)\n", "per block at rest", sum / n / 1000, worst / 1000, worst / (sum / n) }'
 echo
 "$dir/bench/morvane_bench" --benchmark_counters_tabular=true

@@ -23,9 +23,6 @@ bool isPositiveNormal (float value) noexcept
 
 rvb::strev_f::strev_f()
 {
-    noiseTable.alloc (noiseLength, 1);
-    noiseTable.mute();
-    noiseCounter = 0;
     tankDelay = 0;
 
     setDecay (1.0f);
@@ -121,16 +118,13 @@ void rvb::strev_f::mute()
         filter->mute();
     lfoL.mute();
     lfoR.mute();
-    noiseTable.mute();
-    noiseCounter = 0;
     // Every render that starts from silence draws the same noise.
-    random.reseed (noiseSeed);
+    noise.mute();
 }
 
 void rvb::strev_f::seedNoise (std::uint64_t seed)
 {
-    noiseSeed = seed;
-    random.reseed (seed);
+    noise.seed (seed);
 }
 
 void rvb::strev_f::setDecay (float seconds)
@@ -224,48 +218,9 @@ std::array<long, 12> rvb::strev_f::getLineLengths() const noexcept
              tankDelayR1.getsize(), tankDelayR2.getsize() };
 }
 
-void rvb::strev_f::generateNoise() noexcept
-{
-    float* table = noiseTable.left;
-    const long n = noiseLength;
-    table[0] = 0.0f;
-    if (n < 2)
-        return;
-
-    const float v = noiseRoughness;
-    float amplitude = (float) (2.0 * (double) (v * v) + 0.3);
-    const float halving = std::pow (2.0f, v);
-    constexpr float half31 = 1073741824.0f;      // 2^30
-    constexpr float full31 = 2147483648.0f;      // 2^31
-
-    // Periodic midpoint displacement: each halving of the segment divides the spread by 2^v.
-    for (long t = n; t >= 2; t /= 2)
-    {
-        for (long i = 0; i < n / t; ++i)
-        {
-            const float u = table[i * t] + table[(i * t + t) % n];
-            const float r = (float) random.next();
-            table[i * t + t / 2] = std::clamp (u / 2.0f + 2.0f * amplitude * (r - half31) / full31, -1.0f, 1.0f);
-        }
-        amplitude = amplitude / halving;
-    }
-}
-
 void rvb::strev_f::noiseRun (float* out, long m) noexcept
 {
-    for (long k = 0; k < m;)
-    {
-        if (noiseCounter == 0)
-        {
-            generateNoise();
-            noiseCounter = noiseLength;
-        }
-        const long stretch = std::min (m - k, noiseCounter);
-        const float* from = noiseTable.left + (noiseLength - noiseCounter);
-        std::copy (from, from + stretch, out + k);
-        noiseCounter -= stretch;
-        k += stretch;
-    }
+    noise.read (out, m);
 }
 
 float rvb::strev_f::nextNoise() noexcept

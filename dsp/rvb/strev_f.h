@@ -8,7 +8,7 @@
 #include "lfo_f.h"
 #include "noise_rng.h"
 #include "revbase_f.h"
-#include "slot_f.h"
+#include "fractal_noise_f.h"
 
 #include <array>
 #include <cstdint>
@@ -118,7 +118,6 @@ private:
     void finishGlides() noexcept;
     std::array<long, numLines> lineLengthsFor (float factor) noexcept;
     float nextNoise() noexcept;
-    void generateNoise() noexcept;
     void applyDiffusionAmounts() noexcept;
     // The all-passes' gains from the diffusion amounts (the plate passes -g to the
     // forward ones).
@@ -149,10 +148,7 @@ private:
     dccut_f dcCut;
     iir1_f inDampLP, tankDampLP_L, tankDampLP_R, outDampLP_L, outDampLP_R, modLP_L, modLP_R;
     lfo_f lfoL, lfoR;
-    slot_f noiseTable;
-    long noiseLength = 32768;
-    float noiseRoughness = 0.5f;
-    long noiseCounter = 0;
+    fractal_noise_f noise;
     std::array<long, numTaps> tapL {};
     std::array<long, numTaps> tapR {};
     long tankDelay = 0;
@@ -166,7 +162,5 @@ private:
     Coefficients coefficientsFrom {};
     float factorFrom = 1.0f;
 
-    noise_rng random;
-    std::uint64_t noiseSeed = noise_rng::defaultSeed;
 };
 } // namespace rvb

@@ -1,0 +1,80 @@
+#include "fractal_noise_f.h"
+
+#include <algorithm>
+#include <cmath>
+
+rvb::fractal_noise_f::fractal_noise_f()
+{
+    for (auto& table : tables)
+    {
+        table.alloc (length, 1);
+        table.mute();
+    }
+    mute();
+}
+
+void rvb::fractal_noise_f::seed (std::uint64_t value) noexcept
+{
+    seedValue = value;
+    random.reseed (value);
+}
+
+void rvb::fractal_noise_f::mute() noexcept
+{
+    random.reseed (seedValue);
+    remaining = 0;
+    startBuilding();
+}
+
+void rvb::fractal_noise_f::startBuilding() noexcept
+{
+    tables[1 - playing].left[0] = 0.0f;
+    segment = length;
+    index = 0;
+    amplitude = 2.0f * roughness * roughness + 0.3f;
+    built = false;
+}
+
+void rvb::fractal_noise_f::build (long points) noexcept
+{
+    float* table = tables[1 - playing].left;
+    const float halving = std::pow (2.0f, roughness);
+    constexpr float half31 = 1073741824.0f; // 2^30
+    constexpr float full31 = 2147483648.0f; // 2^31
+
+    // Periodic midpoint displacement: each halving of the segment divides the spread by 2^v.
+    for (; points > 0 && ! built; --points)
+    {
+        const long t = segment;
+        const float u = table[index * t] + table[(index * t + t) % length];
+        const float r = (float) random.next();
+        table[index * t + t / 2] = std::clamp (u / 2.0f + 2.0f * amplitude * (r - half31) / full31, -1.0f, 1.0f);
+        if (++index == length / t)
+        {
+            index = 0;
+            amplitude = amplitude / halving;
+            segment /= 2;
+            built = segment < 2;
+        }
+    }
+}
+
+void rvb::fractal_noise_f::read (float* out, long m) noexcept
+{
+    for (long k = 0; k < m;)
+    {
+        if (remaining == 0)
+        {
+            build (length); // only the first table after a mute is built here at once
+            playing = 1 - playing;
+            remaining = length;
+            startBuilding();
+        }
+        const long stretch = std::min (m - k, remaining);
+        const float* from = tables[playing].left + (length - remaining);
+        std::copy (from, from + stretch, out + k);
+        remaining -= stretch;
+        k += stretch;
+        build (pointsPerSample * stretch);
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "noise_rng.h"
+#include "slot_f.h"
+
+#include <cstdint>
+
+namespace rvb
+{
+// The tank's noise: a periodic fractal table (midpoint displacement) read in a
+// loop, a fresh table each period. The next table is built while the current one
+// plays, a few points for every sample read, so that no single block pays for a
+// whole table; the values and their order are those of building each table at
+// once when the previous one runs out.
+class fractal_noise_f
+{
+public:
+    static constexpr long length = 32768;
+
+    fractal_noise_f();
+
+    // The sequence every render from silence starts with.
+    void seed (std::uint64_t) noexcept;
+    // Back to the start of the seeded sequence.
+    void mute() noexcept;
+    void read (float* out, long m) noexcept;
+
+private:
+    void startBuilding() noexcept;
+    // Computes up to `points` more points of the table being built.
+    void build (long points) noexcept;
+
+    static constexpr float roughness = 0.5f;
+    // Two points built per sample read: the next table is ready halfway through.
+    static constexpr long pointsPerSample = 2;
+
+    slot_f tables[2];
+    int playing = 0;
+    long remaining = 0; // samples left in the playing table
+
+    // Where the table being built (the other one) stands.
+    long segment = 0, index = 0;
+    float amplitude = 0.0f;
+    bool built = false;
+
+    noise_rng random;
+    std::uint64_t seedValue = noise_rng::defaultSeed;
+};
+} // namespace rvb
