@@ -2,8 +2,9 @@
 # What the processor costs, judged as on a shared machine: instructions per audio
 # second inside processBlock from callgrind (the slope between a 1 s and a 5 s
 # render through morvane-render, so preparation and start-up cancel), 48 kHz stereo noise, mix 100 %,
-# decay 2.03 s, for warmth off, warmth on and idle (digital silence in); then the
-# Google Benchmark real-time factors, which depend on the machine's load.
+# decay 2.03 s, for warmth off, warmth on and idle (digital silence in); the mean
+# and the dearest block at rest; then the Google Benchmark real-time factors,
+# which depend on the machine's load.
 # Not part of the test command.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
