@@ -30,6 +30,7 @@ void rvb::fractal_noise_f::startBuilding() noexcept
 {
     tables[1 - playing].left[0] = 0.0f;
     segment = length;
+    segmentsInLevel = 1;
     index = 0;
     amplitude = 2.0f * roughness * roughness + 0.3f;
     built = false;
@@ -38,22 +39,27 @@ void rvb::fractal_noise_f::startBuilding() noexcept
 void rvb::fractal_noise_f::build (long points) noexcept
 {
     float* table = tables[1 - playing].left;
-    const float halving = std::pow (2.0f, roughness);
     constexpr float half31 = 1073741824.0f; // 2^30
     constexpr float full31 = 2147483648.0f; // 2^31
 
     // Periodic midpoint displacement: each halving of the segment divides the spread by 2^v.
-    for (; points > 0 && ! built; --points)
+    while (points > 0 && ! built)
     {
-        const long t = segment;
-        const float u = table[index * t] + table[(index * t + t) % length];
-        const float r = (float) random.next();
-        table[index * t + t / 2] = std::clamp (u / 2.0f + 2.0f * amplitude * (r - half31) / full31, -1.0f, 1.0f);
-        if (++index == length / t)
+        const long run = std::min (points, segmentsInLevel - index);
+        for (long end = index + run; index < end; ++index)
+        {
+            const long start = index * segment, next = start + segment;
+            const float u = table[start] + table[next == length ? 0 : next];
+            const float r = (float) random.next();
+            table[start + segment / 2] = std::clamp (u / 2.0f + 2.0f * amplitude * (r - half31) / full31, -1.0f, 1.0f);
+        }
+        points -= run;
+        if (index == segmentsInLevel)
         {
             index = 0;
             amplitude = amplitude / halving;
             segment /= 2;
+            segmentsInLevel *= 2;
             built = segment < 2;
         }
     }

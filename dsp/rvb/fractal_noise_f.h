@@ -3,6 +3,7 @@
 #include "noise_rng.h"
 #include "slot_f.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace rvb
@@ -31,6 +32,7 @@ private:
     void build (long points) noexcept;
 
     static constexpr float roughness = 0.5f;
+    const float halving = std::pow (2.0f, roughness); // the spread's divisor per level
     // Two points built per sample read: the next table is ready halfway through.
     static constexpr long pointsPerSample = 2;
 
@@ -39,7 +41,7 @@ private:
     long remaining = 0; // samples left in the playing table
 
     // Where the table being built (the other one) stands.
-    long segment = 0, index = 0;
+    long segment = 0, segmentsInLevel = 0, index = 0;
     float amplitude = 0.0f;
     bool built = false;
 

@@ -49,6 +49,9 @@ juce::String renderUsage()
            "input).\n";
 }
 
+namespace
+{
+// The format an output's name asks for ("wav", "flac", "aiff"), or empty.
 juce::String formatForName (const juce::String& name)
 {
     const auto extension = juce::File::createFileWithoutCheckingPath (name).getFileExtension().toLowerCase();
@@ -60,6 +63,7 @@ juce::String formatForName (const juce::String& name)
         return "aiff";
     return {};
 }
+} // namespace
 
 juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptions& options)
 {

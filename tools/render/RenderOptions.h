@@ -31,7 +31,4 @@ struct RenderOptions
 // Parses argv; on a mistake returns an error message and leaves `options` unusable.
 juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptions& options);
 
-// The format an output's name asks for ("wav", "flac", "aiff"), or empty.
-juce::String formatForName (const juce::String& name);
-
 juce::String renderUsage();
