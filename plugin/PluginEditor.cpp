@@ -175,13 +175,12 @@ void MorvaneAudioProcessorEditor::setupPresetMenu()
 
     // The box follows every value a preset writes, to say when the sound is no
     // longer that preset's.
-    for (const auto& id : MorvaneAudioProcessor::presetParameterIds())
+    auto watched = MorvaneAudioProcessor::presetParameterIds();
+    watched.emplace_back (mv::ids::verbAlgo);
+    for (const auto& id : watched)
         if (auto* parameter = apvts.getParameter (id))
             presetWatchers.push_back (std::make_unique<juce::ParameterAttachment> (
                 *parameter, [this] (float) { triggerAsyncUpdate(); }, nullptr));
-    if (auto* algorithm = apvts.getParameter (mv::ids::verbAlgo))
-        presetWatchers.push_back (std::make_unique<juce::ParameterAttachment> (
-            *algorithm, [this] (float) { triggerAsyncUpdate(); }, nullptr));
     showPresetState();
 }
 

@@ -154,15 +154,14 @@ int main (int argc, char** argv)
         inputIdentity = options.input == "-" ? descriptorIdentity (STDIN_FILENO) : fileIdentity (juce::File (inputName));
     }
     const auto stateIdentity = options.stateFile != juce::File() ? fileIdentity (options.stateFile) : FileId {};
-    auto same = [] (const FileId& a, const FileId& b) { return a.isSameAs (b); };
-    if (same (output.identity, inputIdentity))
+    if (output.identity.isSameAs (inputIdentity))
         return fail ("the output " + output.describe() + " is the input: give the render another name", mistaken);
-    if (same (savedState.identity, inputIdentity))
+    if (savedState.identity.isSameAs (inputIdentity))
         return fail ("--save-state " + savedState.describe() + " is the input: give the state another name", mistaken);
-    if (same (output.identity, stateIdentity))
+    if (output.identity.isSameAs (stateIdentity))
         return fail ("the output " + output.describe() + " is the --state file", mistaken);
     if (options.saveStateFile.isNotEmpty()
-        && (same (output.identity, savedState.identity)
+        && (output.identity.isSameAs (savedState.identity)
             || (! output.standardOutput && output.file == savedState.file)))
         return fail ("the output and --save-state name the same file, " + output.describe(), mistaken);
 
