@@ -2,6 +2,24 @@
 
 #include <gtest/gtest.h>
 
+namespace
+{
+// Opens the hosted plug-in's window as a host does, lets it settle, closes it;
+// returns the size it opened at (empty when it did not open).
+juce::Rectangle<int> openAndClose (juce::AudioPluginInstance& plugin)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+    if (editor == nullptr)
+        return {};
+    hosted::pumpMessages (200);
+    const auto size = editor->getLocalBounds();
+    plugin.editorBeingDeleted (editor.get());
+    editor.reset();
+    hosted::pumpMessages (50);
+    return size;
+}
+} // namespace
+
 // Needs an X display (the test command runs the host tests under xvfb-run).
 TEST (HostEditor, HostOpensTheFixedSizeWindowAndClosesIt)
 {
@@ -11,16 +29,7 @@ TEST (HostEditor, HostOpensTheFixedSizeWindowAndClosesIt)
     ASSERT_NE (plugin, nullptr);
     ASSERT_TRUE (plugin->hasEditor());
     for (int round = 0; round < 3; ++round)
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        hosted::pumpMessages (100);
-        EXPECT_EQ (editor->getWidth(), 800);
-        EXPECT_EQ (editor->getHeight(), 400);
-        plugin->editorBeingDeleted (editor.get());
-        editor.reset();
-        hosted::pumpMessages (50);
-    }
+        EXPECT_EQ (openAndClose (*plugin), juce::Rectangle<int> (800, 400));
 }
 
 // The zoom remembered on this machine opens every format's window at that size.
@@ -40,14 +49,7 @@ TEST (HostEditor, RememberedZoomOpensEachFormatAtThatSize)
         SCOPED_TRACE (c.format);
         auto plugin = c.load (48000.0, 512);
         ASSERT_NE (plugin, nullptr);
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        hosted::pumpMessages (200);
-        EXPECT_EQ (editor->getWidth(), 1200);
-        EXPECT_EQ (editor->getHeight(), 600);
-        plugin->editorBeingDeleted (editor.get());
-        editor.reset();
-        hosted::pumpMessages (50);
+        EXPECT_EQ (openAndClose (*plugin), juce::Rectangle<int> (1200, 600));
     }
     settings.deleteFile();
 }
