@@ -23,6 +23,11 @@ int main (int argc, char** argv)
     if (mkdtemp (configHome) != nullptr)
         setenv ("XDG_CONFIG_HOME", configHome, 1);
 #if MORVANE_HOST_TEST_MAIN
+    // JUCE's LV2 hosting always searches ~/.lv2 first: a Morvane installed there
+    // would stand in for the bundle under test. The tests get a home of their own.
+    setenv ("HOME", configHome, 1);
+#endif
+#if MORVANE_HOST_TEST_MAIN
     // A hosted plug-in's window talks to X from more than one thread; JUCE sets
     // this up only for its own applications.
     XInitThreads();
