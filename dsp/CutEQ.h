@@ -1,12 +1,14 @@
 #pragma once
 
+#include "CutoffGlide.h"
 #include "FilterDesign.h"
 #include "InlineIIR.h"
 
 #include <cmath>
 #include <vector>
 
-// Resonance-free second-order Butterworth cut whose cut-off glides over 2 ms.
+// Resonance-free second-order Butterworth cut whose cut-off glides smoothly to
+// each new setting (CutoffGlide), redesigned every sample while it moves.
 // CutEQ<float, true> is the high-pass (a low cut), CutEQ<float, false> the low-pass.
 template <typename SampleType, bool isHighPass>
 class CutEQ
@@ -18,31 +20,30 @@ public:
     {
         sampleRate = (float) newSampleRate;
         sections.assign ((size_t) std::max (1, numChannels), {});
-        cutoff.reset ((int) std::floor (0.002 * newSampleRate));
-        cutoff.setCurrentAndTargetValue (20000.0f);
+        cutoff.prepare (newSampleRate);
+        cutoff.setNow (20000.0f);
         lastCutoff = 20000.0f;
         design (20000.0f);
     }
 
     // Aims the glide at a new cut-off (limited to 20 Hz ... 20 kHz by the caller's
     // contract as well as here). Audio thread only.
-    void setTargetCutoff (float hz) noexcept { cutoff.setTargetValue (juce::jlimit (20.0f, 20000.0f, hz)); }
+    void setTargetCutoff (float hz) noexcept { cutoff.setTarget (juce::jlimit (20.0f, 20000.0f, hz)); }
 
     // Lands on a cut-off at once (after a preparation or a cleared reverb, where a
     // glide would only colour the first sounds).
     void setCutoffNow (float hz) noexcept
     {
-        cutoff.setCurrentAndTargetValue (juce::jlimit (20.0f, 20000.0f, hz));
-        lastCutoff = cutoff.getCurrentValue();
+        cutoff.setNow (juce::jlimit (20.0f, 20000.0f, hz));
+        lastCutoff = cutoff.getCurrent();
         design (lastCutoff);
     }
 
-    float getTargetCutoff() const noexcept { return cutoff.getTargetValue(); }
-    float getCurrentCutoff() const noexcept { return cutoff.getCurrentValue(); }
+    float getTargetCutoff() const noexcept { return cutoff.getTarget(); }
+    float getCurrentCutoff() const noexcept { return cutoff.getCurrent(); }
     float getLastCutoff() const noexcept { return lastCutoff; }
 
-    // Filters every channel in place. The glide advances inside the channel loop,
-    // so it is spent along channel 0 first; every filter shares one coefficient set.
+    // Filters every channel in place; every filter shares one coefficient set.
     void processBlock (juce::AudioBuffer<SampleType>& buffer) noexcept
     {
         const int numChannels = std::min (buffer.getNumChannels(), (int) sections.size());
@@ -50,8 +51,28 @@ public:
         if (numChannels < 1 || numSamples < 1)
             return;
 
-        const bool atRest = ! cutoff.isSmoothing() && cutoff.getTargetValue() == lastCutoff;
-        if (atRest && numChannels == 2)
+        if (cutoff.isMoving() || cutoff.getTarget() != lastCutoff)
+        {
+            // All channels move together, sample by sample.
+            auto* const* channels = buffer.getArrayOfWritePointers();
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float f = cutoff.next();
+                if (f != lastCutoff)
+                {
+                    lastCutoff = f;
+                    design (f);
+                }
+                for (int channel = 0; channel < numChannels; ++channel)
+                {
+                    auto& section = sections[(size_t) channel];
+                    section.c = designed;
+                    channels[channel][i] = section.processSample (channels[channel][i]);
+                }
+            }
+            return;
+        }
+        if (numChannels == 2)
         {
             sections[0].c = designed;
             sections[0].processPair (sections[1], buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
@@ -59,25 +80,9 @@ public:
         }
         for (int channel = 0; channel < numChannels; ++channel)
         {
-            auto* samples = buffer.getWritePointer (channel);
             auto& section = sections[(size_t) channel];
             section.c = designed;
-            if (atRest)
-            {
-                section.process (samples, numSamples);
-                continue;
-            }
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const float f = cutoff.getNextValue();
-                if (f != lastCutoff)
-                {
-                    lastCutoff = f;
-                    design (f);
-                    section.c = designed;
-                }
-                samples[i] = section.processSample (samples[i]);
-            }
+            section.process (buffer.getWritePointer (channel), numSamples);
         }
     }
 
@@ -115,7 +120,7 @@ private:
 
     float sampleRate = 44100.0f;
     float lastCutoff = 20000.0f;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> cutoff;
+    mv::CutoffGlide cutoff;
     std::vector<mv::SecondOrderSection> sections;
     typename juce::dsp::IIR::Coefficients<float>::Ptr coefficients;
     std::array<float, 5> designed {};

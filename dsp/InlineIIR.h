@@ -29,6 +29,27 @@ T secondOrderStep (T x, T& s0, T& s1, T b0, T b1, T b2, T a1, T a2) noexcept
     return y;
 }
 
+// One first-order design, a0 normalised to 1.
+struct FirstOrderCoefficients
+{
+    float b0, b1, a1;
+
+    // JUCE's first-order designs (bilinear), normalised.
+    static FirstOrderCoefficients lowPass (float cutoff, float sampleRate) noexcept
+    {
+        const float n = std::tan (juce::MathConstants<float>::pi * cutoff / sampleRate);
+        const float inverse = 1.0f / (n + 1.0f);
+        return { n * inverse, n * inverse, (n - 1.0f) * inverse };
+    }
+
+    static FirstOrderCoefficients highPass (float cutoff, float sampleRate) noexcept
+    {
+        const float n = std::tan (juce::MathConstants<float>::pi * cutoff / sampleRate);
+        const float inverse = 1.0f / (n + 1.0f);
+        return { inverse, -inverse, (n - 1.0f) * inverse };
+    }
+};
+
 struct FirstOrderSection
 {
     std::array<float, 3> c { 1.0f, 0.0f, 0.0f }; // b0, b1, a1 (a0 = 1)
@@ -57,6 +78,12 @@ public:
     ~FirstOrderPair() { rvb::unpack (s, left.s, right.s); }
 
     rvb::lanes_f processSample (rvb::lanes_f x) noexcept { return firstOrderStep (x, s, b0, b1, a1); }
+
+    // With a design of the moment for both lanes (a cut-off on its way).
+    rvb::lanes_f processSample (rvb::lanes_f x, const FirstOrderCoefficients& c) noexcept
+    {
+        return firstOrderStep (x, s, rvb::lanes (c.b0, c.b0), rvb::lanes (c.b1, c.b1), rvb::lanes (c.a1, c.a1));
+    }
 
 private:
     FirstOrderSection &left, &right;

@@ -34,6 +34,8 @@ void MorvanePlateDSP::prepare (double newSampleRate)
         smoother->reset (levelSteps);
     modRateSmoothed.reset (modulationSteps);
     modDepthSmoothed.reset (modulationSteps);
+    highDampGlide.prepare (newSampleRate);
+    lowDampGlide.prepare (newSampleRate);
 
     for (auto* bank : { &inputDamp, &outputHigh, &outputLow })
         for (auto& filter : *bank)
@@ -43,8 +45,9 @@ void MorvanePlateDSP::prepare (double newSampleRate)
     early.muteOutputFilters();
     tanks.mute();
     updateFilters();
-    applyParams (true);
+    applyParams (Landing::atOnce);
     landNextChangeAtOnce = false;
+    freshTankWanted = false;
 }
 
 void MorvanePlateDSP::resetSmoothers() noexcept
@@ -56,11 +59,29 @@ void MorvanePlateDSP::resetSmoothers() noexcept
 
 void MorvanePlateDSP::updateFilters()
 {
-    const float fs = (float) sampleRate;
-    const float highCut = juce::jlimit (2000.0f, 0.45f * fs, params.dampingHiFreq);
-    const float lowCut = juce::jlimit (20.0f, 2000.0f, params.dampingLoFreq);
-    inputDampCutoff = highCut;
+    aimDampingFilters (true);
+    updateBranchGains();
+}
 
+void MorvanePlateDSP::aimDampingFilters (bool immediately) noexcept
+{
+    const float highCut = juce::jlimit (2000.0f, 0.45f * (float) sampleRate, params.dampingHiFreq);
+    const float lowCut = juce::jlimit (20.0f, 2000.0f, params.dampingLoFreq);
+    if (immediately)
+    {
+        highDampGlide.setNow (highCut);
+        lowDampGlide.setNow (lowCut);
+        designDampingFilters (highCut, lowCut);
+        return;
+    }
+    // A step of the cut-off would jump the filters' output: they glide instead.
+    highDampGlide.setTarget (highCut);
+    lowDampGlide.setTarget (lowCut);
+}
+
+void MorvanePlateDSP::designDampingFilters (float highCut, float lowCut) noexcept
+{
+    inputDampCutoff = highCut;
     // First-order sections stay stable and smooth under a coefficient change, so
     // their states are kept: resetting them would click.
     const auto lowPass = juce::dsp::IIR::ArrayCoefficients<float>::makeFirstOrderLowPass (sampleRate, highCut);
@@ -73,11 +94,30 @@ void MorvanePlateDSP::updateFilters()
         outputHigh[channel].setCoefficients (*highPassDesign);
         outputLow[channel].setCoefficients (*lowPassDesign);
     }
+}
 
+void MorvanePlateDSP::updateBranchGains() noexcept
+{
     outputHighGain = mv::decibelsToGain (-3.0f * params.dampingHiMult);
     outputLowGain = mv::decibelsToGain (-1.5f * params.dampingLoMult);
     outputHighGainSmoothed.setTargetValue (outputHighGain);
     outputLowGainSmoothed.setTargetValue (outputLowGain);
+}
+
+bool MorvanePlateDSP::fillMovingDampingDesigns (int n) noexcept
+{
+    if (! highDampGlide.isMoving() && ! lowDampGlide.isMoving())
+        return false;
+    const float fs = (float) sampleRate;
+    for (int i = 0; i < n; ++i)
+    {
+        lowPassNow[(size_t) i] = mv::FirstOrderCoefficients::lowPass (highDampGlide.next(), fs);
+        highPassNow[(size_t) i] = mv::FirstOrderCoefficients::highPass (lowDampGlide.next(), fs);
+    }
+    // Arrived: from the next chunk on, the exact design of the setting.
+    if (! highDampGlide.isMoving() && ! lowDampGlide.isMoving())
+        designDampingFilters (highDampGlide.getTarget(), lowDampGlide.getTarget());
+    return true;
 }
 
 void MorvanePlateDSP::clearReverb() noexcept
@@ -87,8 +127,9 @@ void MorvanePlateDSP::clearReverb() noexcept
     landNextChangeAtOnce = true;
 }
 
-void MorvanePlateDSP::applyParams (bool immediately) noexcept
+void MorvanePlateDSP::applyParams (Landing landing) noexcept
 {
+    const bool immediately = landing == Landing::atOnce;
     tanks.forEach ([this] (rvb::strev_f& tank) {
         tank.setDcCut (juce::jlimit (5.0f, 200.0f, params.dcCut));
         tank.setSpinDiff (juce::jlimit (0.0f, 0.5f, params.spinDiff));
@@ -104,11 +145,12 @@ void MorvanePlateDSP::applyParams (bool immediately) noexcept
     widthSmoothed.setTargetValue (juce::jlimit (0.0f, 1.0f, params.width));
 
     // Moves glide within the room reserved at preparation: nothing is allocated.
+    const float tankFactor = tankFactorFor (juce::jlimit (0.0f, 1.0f, params.roomSize));
     if (immediately || params.roomSize != applied.roomSize)
     {
-        const float r = tankFactorFor (juce::jlimit (0.0f, 1.0f, params.roomSize));
-        early.glideRSFactor (earlyFactorFor (r), immediately);
-        tanks.setSize (r, immediately);
+        early.glideRSFactor (earlyFactorFor (tankFactor), immediately);
+        if (landing != Landing::freshTank)
+            tanks.setSize (tankFactor, immediately);
     }
     if (immediately || params.preDelay != applied.preDelay)
         early.glidePreDelay (juce::jlimit (0.0f, maximumPreDelayMs, params.preDelay), immediately);
@@ -120,9 +162,14 @@ void MorvanePlateDSP::applyParams (bool immediately) noexcept
     if (diffusionMoved || params.decay != applied.decay)
         tanks.setDecay (juce::jlimit (0.1f, 12.0f, params.decay), immediately);
 
-    if (params.dampingHiFreq != applied.dampingHiFreq || params.dampingLoFreq != applied.dampingLoFreq
-        || params.dampingHiMult != applied.dampingHiMult || params.dampingLoMult != applied.dampingLoMult)
-        updateFilters();
+    if (immediately || params.dampingHiFreq != applied.dampingHiFreq || params.dampingLoFreq != applied.dampingLoFreq)
+        aimDampingFilters (immediately);
+    if (immediately || params.dampingHiMult != applied.dampingHiMult || params.dampingLoMult != applied.dampingLoMult)
+        updateBranchGains();
+
+    // Last, so that the cleared tank lands on every setting above at once.
+    if (landing == Landing::freshTank)
+        tanks.startAfresh (tankFactor);
 
     applied = params;
     if (immediately)
@@ -133,10 +180,28 @@ void MorvanePlateDSP::process (float* const* in, float* const* out, int n) noexc
 {
     juce::ScopedNoDenormals noDenormals;
 
-    if (landNextChangeAtOnce || params.differsFrom (applied))
+    if (landNextChangeAtOnce)
     {
-        applyParams (landNextChangeAtOnce);
-        landNextChangeAtOnce = false;
+        applyParams (Landing::atOnce);
+        landNextChangeAtOnce = freshTankWanted = false;
+    }
+    else if (freshTankWanted)
+    {
+        // The spare may still ring from an earlier change: it fades out first
+        // (a few tens of milliseconds), and the old settings play on meanwhile.
+        if (tanks.spareIsFree())
+        {
+            applyParams (Landing::freshTank);
+            freshTankWanted = false;
+        }
+        else
+        {
+            tanks.releaseSpare();
+        }
+    }
+    else if (params.differsFrom (applied))
+    {
+        applyParams (Landing::glide);
     }
 
     earlyL.fill (0.0f);
@@ -156,14 +221,19 @@ void MorvanePlateDSP::renderChunk (float* const* in, float* const* out, int offs
     early.processreplace (inL, inR, earlyL.data(), earlyR.data(), n);
 
     const float send = earlySendSmoothed.getNextValue();
+    const bool dampingMoves = fillMovingDampingDesigns (n);
     std::array<float, chunkSize> tankInL, tankInR;
     // Left and right run their filters side by side, in two lanes.
     {
         mv::FirstOrderPair damp (inputDamp[0], inputDamp[1]);
         const auto sends = rvb::lanes (send, send);
-        for (int i = 0; i < n; ++i)
-            rvb::storeLanes (damp.processSample (rvb::lanesAt (inL, inR, i) + sends * rvb::lanesAt (earlyL.data(), earlyR.data(), i)),
-                             tankInL.data(), tankInR.data(), i);
+        auto input = [&] (int i) noexcept { return rvb::lanesAt (inL, inR, i) + sends * rvb::lanesAt (earlyL.data(), earlyR.data(), i); };
+        if (dampingMoves)
+            for (int i = 0; i < n; ++i)
+                rvb::storeLanes (damp.processSample (input (i), lowPassNow[(size_t) i]), tankInL.data(), tankInR.data(), i);
+        else
+            for (int i = 0; i < n; ++i)
+                rvb::storeLanes (damp.processSample (input (i)), tankInL.data(), tankInR.data(), i);
     }
 
     const float rate = modRateSmoothed.getNextValue();
@@ -187,14 +257,22 @@ void MorvanePlateDSP::renderChunk (float* const* in, float* const* out, int offs
     auto render = [&] (auto&& highGain, auto&& lowGain, auto&& earlyLevel, auto&& lateLevel, auto&& width) noexcept {
         {
             mv::FirstOrderPair high (outputHigh[0], outputHigh[1]), low (outputLow[0], outputLow[1]);
-            for (int i = 0; i < n; ++i)
-            {
-                const auto tank = rvb::lanesAt (tankL.data(), tankR.data(), i);
-                const float highNow = highGain(), lowNow = lowGain();
-                rvb::storeLanes (high.processSample (tank) * rvb::lanes (highNow, highNow)
-                                     + low.processSample (tank) * rvb::lanes (lowNow, lowNow),
-                                 lateL.data(), lateR.data(), i);
-            }
+            auto split = [&] (auto&& highPassed, auto&& lowPassed) noexcept {
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto tank = rvb::lanesAt (tankL.data(), tankR.data(), i);
+                    const float highNow = highGain(), lowNow = lowGain();
+                    rvb::storeLanes (highPassed (tank, i) * rvb::lanes (highNow, highNow)
+                                         + lowPassed (tank, i) * rvb::lanes (lowNow, lowNow),
+                                     lateL.data(), lateR.data(), i);
+                }
+            };
+            if (dampingMoves)
+                split ([&] (rvb::lanes_f x, int i) noexcept { return high.processSample (x, highPassNow[(size_t) i]); },
+                       [&] (rvb::lanes_f x, int i) noexcept { return low.processSample (x, lowPassNow[(size_t) i]); });
+            else
+                split ([&] (rvb::lanes_f x, int) noexcept { return high.processSample (x); },
+                       [&] (rvb::lanes_f x, int) noexcept { return low.processSample (x); });
         }
         for (int i = 0; i < n; ++i)
         {

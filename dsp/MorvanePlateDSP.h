@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CutoffGlide.h"
 #include "FilterDesign.h"
 #include "InlineIIR.h"
 #include "PlateParams.h"
@@ -32,6 +33,7 @@ public:
     // Sizes the blocks for the rate with room for every size and pre-delay, and
     // applies `params` at once: the first sample after it gets the full reverb.
     void prepare (double newSampleRate);
+    // Lands the damping filters on `params` at once (cut-offs and branch gains).
     void updateFilters();
 
     // Renders n samples from in[0], in[1] into out[0], out[1] (fully overwritten).
@@ -40,6 +42,9 @@ public:
     // Clears both reverb blocks (a preset change); settings stay, and the next
     // change of `params` lands at once instead of gliding.
     void clearReverb() noexcept;
+    // A preset change: the next change of `params` starts in a cleared tank at its
+    // settings, while the tank playing now gets no more input and rings out.
+    void startAfresh() noexcept { freshTankWanted = true; }
     // For a reverb known to be silent (prepared or cleared, nothing since): the next
     // change of `params` lands at once, with nothing to glide.
     void landNextChange() noexcept { landNextChangeAtOnce = true; }
@@ -60,9 +65,20 @@ public:
 private:
     using Smoothed = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
-    void applyParams (bool immediately) noexcept;
+    enum class Landing
+    {
+        glide,     // every setting moves smoothly from where it is
+        atOnce,    // a silent reverb: everything lands now
+        freshTank  // a cleared tank starts at the settings; the rest glides
+    };
+    void applyParams (Landing landing) noexcept;
     void resetSmoothers() noexcept;
     void renderChunk (float* const* in, float* const* out, int offset, int n) noexcept;
+    void aimDampingFilters (bool immediately) noexcept;
+    void designDampingFilters (float highCut, float lowCut) noexcept;
+    void updateBranchGains() noexcept;
+    // While a damping cut-off glides: the designs for each sample of a chunk.
+    bool fillMovingDampingDesigns (int n) noexcept;
 
     PlateParams applied;
     double sampleRate = 44100.0;
@@ -75,11 +91,14 @@ private:
     float outputHighGain = 1.0f;
     float outputLowGain = 1.0f;
     Smoothed outputHighGainSmoothed, outputLowGainSmoothed;
+    mv::CutoffGlide highDampGlide, lowDampGlide;
+    std::array<mv::FirstOrderCoefficients, chunkSize> lowPassNow {}, highPassNow {};
     Smoothed earlySendSmoothed, earlyLvlSmoothed, lateLvlSmoothed, widthSmoothed, modRateSmoothed, modDepthSmoothed;
     std::array<float, chunkSize> earlyL {}, earlyR {}, tankL {}, tankR {};
 
     // After a preparation or a clear, the next change lands without glides.
     bool landNextChangeAtOnce = true;
+    bool freshTankWanted = false;
     std::int64_t chunksRendered = 0;
     float inputDampCutoff = 0.0f;
 };

@@ -26,6 +26,7 @@ void PlateTankPair::mute() noexcept
     retired = Retired::idle;
     handOverPending = false;
     inputCrossfade.stop();
+    inputFadeIn.stop();
 }
 
 void PlateTankPair::setSize (float factor, bool immediately) noexcept
@@ -85,6 +86,7 @@ void PlateTankPair::handOver (float factor) noexcept
     handOverPending = false;
 
     inputCrossfade.start ((long) (inputCrossfadeSeconds * sampleRate));
+    inputFadeIn.start ((long) (inputFadeInSeconds * sampleRate));
     ringLeft = (long) (ringOutDecays * spare().getDecayTime() * sampleRate);
     retired = Retired::ringing;
 }
@@ -110,15 +112,18 @@ void PlateTankPair::process (float* inL, float* inR, float* outL, float* outR, i
 
 void PlateTankPair::processHandOver (float* inL, float* inR, float* outL, float* outR, int n) noexcept
 {
-    // The input moves from the retired tank to the playing one on a short crossfade,
-    // so that neither sees a sound cut off or started mid-wave.
+    // The playing tank takes the input on a short fade (a sound started mid-wave
+    // would click); the retired one goes on receiving it, fading out over about
+    // the time a tank takes to build up, so that it is not heard to stop before
+    // the new one is heard to start.
     for (int i = 0; i < n; ++i)
     {
-        const float share = inputCrossfade.next();
-        playingInL[(size_t) i] = share * inL[i];
-        playingInR[(size_t) i] = share * inR[i];
-        retiredInL[(size_t) i] = inL[i] - playingInL[(size_t) i];
-        retiredInR[(size_t) i] = inR[i] - playingInR[(size_t) i];
+        const float toPlaying = inputFadeIn.next();
+        const float toRetired = 1.0f - inputCrossfade.next();
+        playingInL[(size_t) i] = toPlaying * inL[i];
+        playingInR[(size_t) i] = toPlaying * inR[i];
+        retiredInL[(size_t) i] = toRetired * inL[i];
+        retiredInR[(size_t) i] = toRetired * inR[i];
     }
     playing().processreplace (playingInL.data(), playingInR.data(), outL, outR, n);
     spare().processreplace (retiredInL.data(), retiredInR.data(), retiredOutL.data(), retiredOutR.data(), n);

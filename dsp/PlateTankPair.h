@@ -15,7 +15,8 @@ class PlateTankPair
 public:
     // The largest length ratio one glide may cover before the spare takes over.
     static constexpr float largestGlideRatio = 3.0f;
-    static constexpr float inputCrossfadeSeconds = 0.02f;
+    static constexpr float inputCrossfadeSeconds = 0.3f;
+    static constexpr float inputFadeInSeconds = 0.02f;
     // A retired tank rings for this many decay times (down 90 dB), then fades.
     static constexpr float ringOutDecays = 1.5f;
     static constexpr float releaseSeconds = 0.03f;
@@ -26,6 +27,16 @@ public:
 
     // `immediately` lands at once (after a clear, when nothing can click).
     void setSize (float factor, bool immediately) noexcept;
+    // Hands the input to the spare, cleared and landed at this size and the
+    // settings given so far, while the playing tank rings out. Needs a free spare.
+    void startAfresh (float factor) noexcept { handOver (factor); }
+    bool spareIsFree() const noexcept { return retired == Retired::idle; }
+    // Lets a ringing spare go (a short fade), so that it is free soon.
+    void releaseSpare() noexcept
+    {
+        if (retired == Retired::ringing)
+            release();
+    }
     void setDecay (float seconds, bool immediately) noexcept;
     void setDiffusion (float amount, bool immediately) noexcept;
 
@@ -60,7 +71,7 @@ private:
     float glideOrigin = 1.0f;
     bool handOverPending = false;
     // Both on the S-curve of a glide: no kink at either end.
-    rvb::glide_f inputCrossfade, releaseFade;
+    rvb::glide_f inputCrossfade, inputFadeIn, releaseFade;
     long ringLeft = 0;
     std::array<float, maxBlock> playingInL {}, playingInR {}, retiredInL {}, retiredInR {}, retiredOutL {}, retiredOutR {};
 };

@@ -14,8 +14,9 @@ class AudioThreadRequests
 public:
     static constexpr int noPreset = INT_MIN;
 
-    // A preset choice: clear the reverb and, for a valid index, load the engine's
-    // internal values of that row. Only the latest request counts.
+    // A preset choice: start the reverb afresh (the old tail rings out) and, for a
+    // valid index, load the engine's internal values of that row. Only the latest
+    // request counts.
     void postPreset (int index) noexcept { preset.store (index, std::memory_order_release); }
     int takePreset() noexcept { return preset.exchange (noPreset, std::memory_order_acq_rel); }
 

@@ -6,6 +6,8 @@
 #include "PlatePresets.h"
 #include "TailLength.h"
 
+#include <utility>
+
 namespace
 {
 const char* const reactiveParameters[] = { mv::ids::verbAlgo, mv::ids::inHiCut, mv::ids::inLoCut,
@@ -110,6 +112,8 @@ void MorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
                             std::pair { mv::AudioThreadRequests::wetLoCut, mv::ids::eqLoCut } })
         requests.setCutoff (cut, juce::jlimit (20.0f, 20000.0f, apvts.getRawParameterValue (id)->load()));
     takeRequests();
+    // Preparing clears everything anyway: a preset waiting lands with it.
+    pendingPreset = std::exchange (presetRequested, mv::AudioThreadRequests::noPreset);
     restartReverb();
     plate.prepare (sampleRate);
     idle.prepare (sampleRate);
@@ -158,16 +162,20 @@ void MorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
 void MorvaneAudioProcessor::takeRequests() noexcept
 {
+    constexpr int none = mv::AudioThreadRequests::noPreset;
     const int preset = requests.takePreset();
-    if (preset != mv::AudioThreadRequests::noPreset)
-    {
-        pendingPreset = preset;
-        restartPending = true;
-    }
+    if (preset != none)
+        presetRequested = preset;
     if (requests.takeRestart())
         restartPending = true;
     if (restartPending)
+    {
+        // A restore clears everything anyway: the preset lands with it.
+        if (presetRequested != none)
+            pendingPreset = presetRequested;
+        presetRequested = none;
         wetFade.setTargetValue (0.0f);
+    }
 }
 
 void MorvaneAudioProcessor::aimCutFilters() noexcept
@@ -181,12 +189,7 @@ void MorvaneAudioProcessor::aimCutFilters() noexcept
 void MorvaneAudioProcessor::restartReverb() noexcept
 {
     auto next = plate.params;
-    if (pendingPreset >= 0 && pendingPreset < mv::numPlatePresets)
-    {
-        mv::writePresetToRecord (mv::PlatePresets[(size_t) pendingPreset], next);
-        next.version = mv::nextPlateVersion (next.version);
-    }
-    if (! readPanelInto (next))
+    if (! recordForPreset (pendingPreset, next))
         return;
 
     plate.clearReverb();
@@ -195,6 +198,28 @@ void MorvaneAudioProcessor::restartReverb() noexcept
     restartPending = false;
     forEachCut ([this] (auto& cut, auto which) { cut.setCutoffNow (requests.getCutoff (which)); });
     wetFade.setTargetValue (1.0f);
+}
+
+// The new preset starts in a cleared tank at its own settings while the old tail
+// rings out in the other; the cut filters and damping glide to their new values.
+void MorvaneAudioProcessor::startPresetInFreshTank() noexcept
+{
+    auto next = plate.params;
+    if (! recordForPreset (presetRequested, next))
+        return;
+    commitPlateParameters (next);
+    plate.startAfresh();
+    presetRequested = mv::AudioThreadRequests::noPreset;
+}
+
+bool MorvaneAudioProcessor::recordForPreset (int preset, PlateParams& next) const noexcept
+{
+    if (preset >= 0 && preset < mv::numPlatePresets)
+    {
+        mv::writePresetToRecord (mv::PlatePresets[(size_t) preset], next);
+        next.version = mv::nextPlateVersion (next.version);
+    }
+    return readPanelInto (next);
 }
 
 bool MorvaneAudioProcessor::readPanelInto (PlateParams& p) const noexcept
@@ -261,7 +286,7 @@ void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer
     const bool digitalSilence = silentInput || IdleGate::isDigitalSilence (buffer, numSamples);
     if (idle.isAsleep())
     {
-        if (digitalSilence && ! restartPending && ! restoring)
+        if (digitalSilence && ! restartPending && presetRequested == mv::AudioThreadRequests::noPreset && ! restoring)
         {
             sleepThrough (buffer);
             return;
@@ -294,7 +319,12 @@ void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer
 
     // While the wet path fades out for a restart, the old settings play on.
     if (! restoring && ! restartPending)
-        handOffPlateParameters();
+    {
+        if (presetRequested != mv::AudioThreadRequests::noPreset)
+            startPresetInFreshTank();
+        else
+            handOffPlateParameters();
+    }
     plate.process (sendBuffer.getArrayOfWritePointers(), wetBuffer.getArrayOfWritePointers(), numSamples);
     wetBuffer.applyGain (returnTrim);
 

@@ -109,6 +109,9 @@ private:
         fn (wetLoCut, mv::AudioThreadRequests::wetLoCut);
     }
     void restartReverb() noexcept;
+    void startPresetInFreshTank() noexcept;
+    // The preset's engine values (a valid index), then the panel's values.
+    bool recordForPreset (int preset, PlateParams& next) const noexcept;
     void handOffPlateParameters() noexcept;
     bool readPanelInto (PlateParams&) const noexcept;
     void commitPlateParameters (PlateParams) noexcept;
@@ -139,13 +142,15 @@ private:
     mv::AudioThreadRequests requests;
     IdleGate idle;
 
-    // Gains and mix move per sample; the wet path fades out before a preset change
-    // or restore clears the reverb, and in again after.
+    // Gains and mix move per sample; the wet path fades out before a restore
+    // clears the reverb, and in again after. A preset change needs no fade: the
+    // new preset starts in a clear tank while the old one rings out.
     using Smoothed = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     Smoothed inputGainSmoothed, outputGainSmoothed, mixSmoothed, wetFade;
     static constexpr double gainRampSeconds = 0.02;
     static constexpr double wetFadeSeconds = 0.005;
     int pendingPreset = mv::AudioThreadRequests::noPreset;
+    int presetRequested = mv::AudioThreadRequests::noPreset;
     bool restartPending = false;
     std::atomic<int> presetsLoaded { 0 };
 

@@ -56,12 +56,15 @@ void MorvaneAudioProcessor::parameterChanged (const juce::String& parameterID, f
 
 void MorvaneAudioProcessor::loadPreset (int index)
 {
-    // The audio thread clears the reverb and loads the engine's internal values at
-    // its next block; this thread only leaves the request.
-    requests.postPreset (index);
+    // The audio thread starts the preset in a clear tank and loads the engine's
+    // internal values at its next block; this thread only leaves the request, after
+    // the parameters, so that the block which takes it sees all of them.
     presetsLoaded.fetch_add (1);
     if (index < 0 || index >= mv::numPlatePresets)
+    {
+        requests.postPreset (index);
         return;
+    }
 
     const auto& row = mv::PlatePresets[(size_t) index];
     for (const auto& entry : presetParameters)
@@ -75,6 +78,7 @@ void MorvaneAudioProcessor::loadPreset (int index)
     requests.setCutoff (Requests::inputLoCut, limitCutoff (row.inLoCut));
     requests.setCutoff (Requests::wetHiCut, limitCutoff (row.eqHiCut));
     requests.setCutoff (Requests::wetLoCut, limitCutoff (row.eqLoCut));
+    requests.postPreset (index);
 
     // A host that chose the preset itself has not heard of these edits yet.
     triggerAsyncUpdate();

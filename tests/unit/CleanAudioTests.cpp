@@ -29,11 +29,17 @@ float pad (long n, double sampleRate = rate, float amplitude = 0.0727f)
     return amplitude * (float) sum;
 }
 
-// A rig playing the pad, 100 % wet unless a case says otherwise, with the output
-// kept whole and a steep 4 kHz high-pass copy of it.
+float tone440 (long n)
+{
+    return 0.25f * (float) std::sin (2.0 * M_PI * 440.0 * (double) n / rate);
+}
+
+// A rig playing the pad (or another source), 100 % wet unless a case says
+// otherwise, with the output kept whole and a steep 4 kHz high-pass copy of it.
 struct PadRender
 {
-    explicit PadRender (int preset = 0) : rig (rate, blockSize)
+    explicit PadRender (int preset = 0, float (*signal) (long) = [] (long n) { return pad (n); })
+        : rig (rate, blockSize), source (signal)
     {
         rig.set (mv::ids::verbAlgo, (float) preset);
         rig.set (mv::ids::mix, 100.0f);
@@ -50,7 +56,7 @@ struct PadRender
     void playBlock (juce::AudioBuffer<float>& block)
     {
         for (int i = 0; i < blockSize; ++i)
-            block.setSample (0, i, pad (position + i)), block.setSample (1, i, pad (position + i));
+            block.setSample (0, i, source (position + i)), block.setSample (1, i, source (position + i));
         position += blockSize;
         rig.process (block);
         for (int i = 0; i < blockSize; ++i)
@@ -105,6 +111,7 @@ struct PadRender
     }
 
     ProcessorRig rig;
+    float (*source) (long);
     long position = 0;
     std::array<std::vector<float>, 2> output;
 };
@@ -161,20 +168,34 @@ struct MoveResult
     double highRise, dip;
 };
 
-// Plays the pad, then moves one control in a single step or one step per block
-// over two seconds, as a host's automation does.
-MoveResult measureMove (const MoveCase& move, bool ramp)
+enum class Motion
 {
+    step,       // the new value in the next block
+    twoBlocks,  // half-way in one block, there in the next (points ~10 ms apart)
+    ramp        // one value per block over two seconds
+};
+
+const char* nameOf (Motion motion)
+{
+    return motion == Motion::step ? "step" : motion == Motion::twoBlocks ? "2-block" : "ramp";
+}
+
+// Plays the pad, then moves one control as a host's automation does.
+MoveResult measureMove (const MoveCase& move, Motion motion)
+{
+    const bool ramp = motion == Motion::ramp;
     PadRender render;
     render.rig.set (move.id, move.from);
     render.play (settle + steady);
-    const double changeAt = settle + steady;
+    // The steady reference ends where the move starts, at a block boundary.
+    const double changeAt = (double) render.position / rate;
     const double rampSeconds = ramp ? 2.0 : 0.0;
     juce::AudioBuffer<float> block (2, blockSize);
-    const int rampBlocks = (int) (rampSeconds * rate / blockSize);
+    const int rampBlocks = motion == Motion::twoBlocks ? 1 : (int) (rampSeconds * rate / blockSize);
     for (int b = 0; b < rampBlocks; ++b)
     {
-        render.rig.set (move.id, move.from + (move.to - move.from) * (float) (b + 1) / (float) rampBlocks);
+        const float share = motion == Motion::twoBlocks ? 0.5f : (float) (b + 1) / (float) rampBlocks;
+        render.rig.set (move.id, move.from + (move.to - move.from) * share);
         render.playBlock (block);
     }
     render.rig.set (move.id, move.to);
@@ -196,27 +217,102 @@ MoveResult measureMove (const MoveCase& move, bool ramp)
 TEST (CleanAudio, ParameterMovesRaiseNoHighFrequencyAndDipNoLevel)
 {
     for (const auto& move : moves)
-        for (bool ramp : { false, true })
+        for (auto motion : { Motion::step, Motion::twoBlocks, Motion::ramp })
         {
-            SCOPED_TRACE (testing::Message() << move.id << (ramp ? " ramp " : " step ") << move.from << " -> " << move.to);
-            const auto result = measureMove (move, ramp);
-            std::printf ("%-16s %s  rise %+6.1f dB  dip %5.1f dB\n", move.id, ramp ? "ramp" : "step", result.highRise,
-                         result.dip);
+            SCOPED_TRACE (testing::Message() << move.id << " " << nameOf (motion) << " " << move.from << " -> " << move.to);
+            const auto result = measureMove (move, motion);
+            std::printf ("%-16s %-7s %6.0f -> %-6.0f rise %+6.1f dB  dip %5.1f dB\n", move.id, nameOf (motion), move.from,
+                         move.to, result.highRise, result.dip);
             EXPECT_LE (result.highRise, 12.0);
             EXPECT_LE (result.dip, 3.0);
         }
 }
 
-TEST (CleanAudio, PresetChangeFadesInsteadOfPopping)
+namespace
 {
-    PadRender render;
-    render.play (settle + steady);
-    render.rig.set (mv::ids::verbAlgo, 8.0f);
-    render.play (1.0);
-    const double rise = render.loudestHighWindow (settle + steady - 0.025, settle + steady + 0.95)
-                        - render.loudestHighWindow (settle, settle + steady);
-    std::printf ("preset change 0 -> 8: rise %+.1f dB\n", rise);
-    EXPECT_LE (rise, 12.0);
+// The strongest component within 3 Hz of `offset` Hz beside 440 Hz (either side),
+// in dB below the strongest within 3 Hz of 440 Hz: one 1.4 s spectrum through a
+// four-term Blackman-Harris window (side lobes below -92 dB).
+double sidebandBelowTone (const std::vector<float>& signal, long start, double offset)
+{
+    constexpr int order = 16, size = 1 << order;
+    std::vector<float> spectrum (2 * size, 0.0f);
+    for (int i = 0; i < size; ++i)
+    {
+        const double phase = 2.0 * M_PI * i / (size - 1);
+        const double window = 0.35875 - 0.48829 * std::cos (phase) + 0.14128 * std::cos (2 * phase) - 0.01168 * std::cos (3 * phase);
+        spectrum[(size_t) i] = (float) (window * signal[(size_t) (start + i)]);
+    }
+    juce::dsp::FFT (order).performFrequencyOnlyForwardTransform (spectrum.data());
+    auto strongestNear = [&] (double hz) {
+        const double binWidth = rate / size;
+        float best = 0.0f;
+        for (int bin = (int) ((hz - 3.0) / binWidth); bin <= (int) ((hz + 3.0) / binWidth); ++bin)
+            best = std::max (best, spectrum[(size_t) bin]);
+        return best;
+    };
+    const double tone = strongestNear (440.0);
+    const double side = std::max (strongestNear (440.0 - offset), strongestNear (440.0 + offset));
+    return 20.0 * std::log10 (tone / (side + 1e-30));
+}
+} // namespace
+
+TEST (CleanAudio, CutRampsLeaveNoBlockRateSidebandsBesideATone)
+{
+    // A host sets a ramp once per block: the cut-off must not follow it in steps,
+    // or a steady tone gets sidebands at the block rate.
+    const double blockRate = rate / blockSize;
+    const MoveCase ramps[] = { { mv::ids::inLoCut, 50.0f, 400.0f },   { mv::ids::eqLoCut, 50.0f, 400.0f },
+                               { mv::ids::inHiCut, 12000.0f, 1000.0f }, { mv::ids::eqHiCut, 12000.0f, 1000.0f }, { mv::ids::mix, 100.0f, 100.0f } };
+    for (const auto& ramp : ramps)
+    {
+        SCOPED_TRACE (ramp.id);
+        PadRender render (0, tone440);
+        // Without the tank's noise modulation, whose skirt around the tone would
+        // hide the lines looked for.
+        render.rig.set (mv::ids::modDepth, 0.0f);
+        render.rig.set (ramp.id, ramp.from);
+        render.play (settle);
+        const long start = render.position;
+        juce::AudioBuffer<float> block (2, blockSize);
+        const int rampBlocks = (int) (2.0 * rate / blockSize);
+        for (int b = 0; b < rampBlocks; ++b)
+        {
+            render.rig.set (ramp.id, ramp.from + (ramp.to - ramp.from) * (float) (b + 1) / (float) rampBlocks);
+            render.playBlock (block);
+        }
+        const double below = sidebandBelowTone (render.output[0], start + (long) (0.3 * rate), blockRate);
+        std::printf ("%-8s ramp: block-rate sidebands %.1f dB below the tone\n", ramp.id, below);
+        EXPECT_GE (below, 80.0);
+    }
+}
+
+TEST (CleanAudio, PresetChangeLeavesNoHole)
+{
+    // Auditioning presets on a playing pad: the old tail rings on while the new
+    // preset builds, so the level never drops below the quieter of the two
+    // presets at rest, and nothing pops.
+    struct Change { int from, to; };
+    for (const auto [from, to] : { Change { 0, 8 }, Change { 8, 0 }, Change { 15, 11 }, Change { 26, 3 }, Change { 4, 4 } })
+    {
+        SCOPED_TRACE (testing::Message() << "preset " << from << " -> " << to);
+        auto staticLevel = [] (int preset) {
+            PadRender render (preset);
+            render.play (settle + 1.0);
+            return render.level (settle, settle + 1.0);
+        };
+        PadRender render (from);
+        render.play (settle + steady);
+        const double changeAt = (double) render.position / rate;
+        render.rig.processor->choosePreset (to);
+        render.play (2.0);
+        const double end = (double) render.position / rate;
+        const double rise = render.loudestHighWindow (changeAt - 0.025, end) - render.loudestHighWindow (settle, changeAt);
+        const double dip = std::min (staticLevel (from), staticLevel (to)) - render.quietestWindow (changeAt - 0.02, end);
+        std::printf ("preset change %2d -> %2d: rise %+5.1f dB  dip %5.1f dB\n", from, to, rise, dip);
+        EXPECT_LE (rise, 12.0);
+        EXPECT_LE (dip, 3.0);
+    }
 }
 
 namespace

@@ -38,22 +38,35 @@ TEST (CutEQ, MinusThreeDecibelsAtTheCutoff)
     }
 }
 
-TEST (CutEQ, GlideIsSpentAlongChannelZeroFirst)
+TEST (CutEQ, GlideMovesEveryChannelTogetherAndLandsExactly)
 {
-    // 96 steps at 48 kHz: 50 samples of one channel leave the glide unfinished,
-    // 50 samples of two channels finish it during channel 1.
+    // The same block through a one-channel and a two-channel filter: channel 1
+    // follows the same cut-off curve as channel 0, sample by sample.
     CutEQ<float, false> mono, stereo;
     mono.prepare (48000.0, 1);
     stereo.prepare (48000.0, 2);
-    juce::AudioBuffer<float> monoBuffer (1, 50), stereoBuffer (2, 50);
-    monoBuffer.clear();
-    stereoBuffer.clear();
+    juce::AudioBuffer<float> monoBuffer (1, 480), stereoBuffer (2, 480);
+    testsignals::fillSine (monoBuffer, 3000.0, 48000.0, 0.5f);
+    testsignals::fillSine (stereoBuffer, 3000.0, 48000.0, 0.5f);
     mono.setTargetCutoff (1000.0f);
     stereo.setTargetCutoff (1000.0f);
     mono.processBlock (monoBuffer);
     stereo.processBlock (stereoBuffer);
-    EXPECT_GT (mono.getLastCutoff(), 1000.0f);
+    for (int i = 0; i < 480; ++i)
+    {
+        ASSERT_EQ (stereoBuffer.getSample (0, i), monoBuffer.getSample (0, i));
+        ASSERT_EQ (stereoBuffer.getSample (1, i), monoBuffer.getSample (0, i));
+    }
+    // 10 ms in, the cut-off is on its way, not there, and has not overshot.
+    EXPECT_GT (stereo.getLastCutoff(), 1000.0f);
+    EXPECT_LT (stereo.getLastCutoff(), 20000.0f);
+
+    // Within a quarter of a second it lands on the exact design of the target.
+    juce::AudioBuffer<float> rest (2, 12000);
+    rest.clear();
+    stereo.processBlock (rest);
     EXPECT_EQ (stereo.getLastCutoff(), 1000.0f);
+    EXPECT_EQ (stereo.getCurrentCutoff(), 1000.0f);
 
     // Setting the same target again starts nothing; targets are limited to 20 Hz ... 20 kHz.
     stereo.setTargetCutoff (1000.0f);

@@ -277,18 +277,43 @@ TEST (Presets, TableRowsFollowTheirCharacters)
     EXPECT_FLOAT_EQ (mv::PlatePresets[11].decay, 4.2f);
 }
 
-TEST (Presets, ChangingPresetCutsTheTailAndReselectingKeepsEdits)
+TEST (Presets, ChangingPresetLetsTheOldTailRingAndStartsTheNewOneClear)
 {
-    // The reverb blocks restart silent; only the chain's filters ring out for a few ms.
+    // The old preset's tail rings on through the change.
     ProcessorRig changed, unchanged;
     changed.renderBurst (8, 6);
     unchanged.renderBurst (8, 6);
     changed.set ("verbAlgo", 5.0f);
-    unchanged.set ("decay", 3.8f); // what the preset would have set, without its clearing
-    const auto cut = changed.render (12, [] (int, juce::AudioBuffer<float>&) {});
+    const auto afterChange = changed.render (12, [] (int, juce::AudioBuffer<float>&) {});
     const auto ringing = unchanged.render (12, [] (int, juce::AudioBuffer<float>&) {});
-    EXPECT_LT (energy (cut, 2 * 512, 10 * 512), 0.02 * energy (ringing, 2 * 512, 10 * 512));
+    EXPECT_GT (energy (afterChange, 2 * 512, 10 * 512), 0.3 * energy (ringing, 2 * 512, 10 * 512));
 
+    // The new preset starts from nothing: once the old tail has rung out (1.5
+    // decay times), what was played before the change leaves no trace.
+    ProcessorRig quiet, played;
+    quiet.renderBurst (40, 40, 0.001f); // not silent, or it would doze off
+    played.renderBurst (40, 30, 0.9f);
+    for (auto* rig : { &quiet, &played })
+        rig->set ("verbAlgo", 8.0f);
+    auto input = [] {
+        return [random = juce::Random (5)] (int b, juce::AudioBuffer<float>& buffer) mutable {
+            const float level = b >= 650 && b < 654 ? 0.5f : 0.001f; // a hum, then a burst
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (c, i, level * (random.nextFloat() * 2.0f - 1.0f));
+        };
+    };
+    const auto expected = quiet.render (700, input());
+    const auto heard = played.render (700, input());
+    juce::AudioBuffer<float> difference (2, 50 * 512);
+    for (int c = 0; c < 2; ++c)
+    {
+        difference.copyFrom (c, 0, heard, c, 650 * 512, 50 * 512);
+        difference.addFrom (c, 0, expected, c, 650 * 512, 50 * 512, -1.0f);
+    }
+    EXPECT_LT (energy (difference, 0, 50 * 512), 1.0e-6 * energy (expected, 650 * 512, 50 * 512));
+
+    // Setting the parameter to the preset it holds reaches no listener: edits stay.
     changed.set ("decay", 7.0f);
     changed.set ("verbAlgo", 5.0f);
     EXPECT_FLOAT_EQ (changed.get ("decay"), 7.0f);
