@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-namespace
-{
-float lengthRatio (float a, float b) noexcept { return a > b ? a / b : b / a; }
-
-} // namespace
-
 void PlateTankPair::prepare (float newSampleRate, float maxFactor)
 {
     sampleRate = newSampleRate;
@@ -24,40 +18,13 @@ void PlateTankPair::mute() noexcept
     for (auto& tank : tanks)
         tank.mute();
     retired = Retired::idle;
-    handOverPending = false;
     inputCrossfade.stop();
     inputFadeIn.stop();
 }
 
 void PlateTankPair::setSize (float factor, bool immediately) noexcept
 {
-    auto& tank = playing();
-    if (immediately)
-    {
-        handOverPending = false;
-        tank.glideRSFactor (factor, true);
-        glideOrigin = factor;
-        return;
-    }
-
-    if (! tank.isSizeGliding())
-        glideOrigin = tank.getRSFactor();
-    if (lengthRatio (factor, glideOrigin) <= largestGlideRatio)
-    {
-        tank.glideRSFactor (factor);
-        return;
-    }
-    if (retired == Retired::idle)
-    {
-        handOver (factor);
-        return;
-    }
-    // The spare still rings from the last hand-over: let it go, keep gliding until
-    // it is free.
-    if (retired == Retired::ringing)
-        release();
-    handOverPending = true;
-    tank.glideRSFactor (factor);
+    playing().glideRSFactor (factor, immediately);
 }
 
 void PlateTankPair::setDecay (float seconds, bool immediately) noexcept
@@ -74,7 +41,7 @@ void PlateTankPair::setDiffusion (float amount, bool immediately) noexcept
 
 void PlateTankPair::handOver (float factor) noexcept
 {
-    // What the old tank holds stays at the pitch it has now.
+    // The old tank rings out at the size it has.
     playing().holdSize();
     active = 1 - active;
 
@@ -82,8 +49,6 @@ void PlateTankPair::handOver (float factor) noexcept
     auto& fresh = playing();
     fresh.mute();
     fresh.glideRSFactor (factor, true);
-    glideOrigin = factor;
-    handOverPending = false;
 
     inputCrossfade.start ((long) (inputCrossfadeSeconds * sampleRate));
     inputFadeIn.start ((long) (inputFadeInSeconds * sampleRate));
@@ -138,14 +103,5 @@ void PlateTankPair::processHandOver (float* inL, float* inR, float* outL, float*
     if (retired == Retired::ringing && (ringLeft -= n) <= 0)
         release();
     if (retired == Retired::releasing && ! releaseFade.active())
-    {
         retired = Retired::idle;
-        if (handOverPending)
-        {
-            handOverPending = false;
-            auto& tank = playing();
-            if (lengthRatio (tank.getRSFactor(), glideOrigin) > largestGlideRatio)
-                handOver (tank.getRSFactor());
-        }
-    }
 }

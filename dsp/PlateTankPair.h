@@ -4,17 +4,13 @@
 
 #include <array>
 
-// The plate tank and a spare, so that any size move is clean. Reading a
-// recirculating tank at lengths that travel transposes what circulates in it by
-// the whole length ratio: a moderate move glides (a short pitch glide), but a
-// larger one would sweep the tail by octaves. Such a move hands the input to the
-// spare, set straight to the new size, while the playing tank stops where it is
-// and rings out untouched; both are reserved at preparation, so nothing allocates.
+// The plate tank and a spare, so that a preset change leaves no hole: the new
+// preset starts in the cleared spare while the tank that played rings out with
+// the input fading away from it; both are reserved at preparation, so nothing
+// allocates.
 class PlateTankPair
 {
 public:
-    // The largest length ratio one glide may cover before the spare takes over.
-    static constexpr float largestGlideRatio = 3.0f;
     static constexpr float inputCrossfadeSeconds = 0.3f;
     static constexpr float inputFadeInSeconds = 0.02f;
     // A retired tank rings for this many decay times (down 90 dB), then fades.
@@ -25,7 +21,8 @@ public:
     void prepare (float sampleRate, float maxFactor);
     void mute() noexcept;
 
-    // `immediately` lands at once (after a clear, when nothing can click).
+    // Size moves cross-fade the playing tank's read heads; `immediately` lands at
+    // once (after a clear, when nothing can click).
     void setSize (float factor, bool immediately) noexcept;
     // Hands the input to the spare, cleared and landed at this size and the
     // settings given so far, while the playing tank rings out. Needs a free spare.
@@ -67,9 +64,6 @@ private:
     int active = 0;
     Retired retired = Retired::idle;
     float sampleRate = 44100.0f;
-    // The size the playing tank's content was last at rest at (or started from).
-    float glideOrigin = 1.0f;
-    bool handOverPending = false;
     // Both on the S-curve of a glide: no kink at either end.
     rvb::glide_f inputCrossfade, inputFadeIn, releaseFade;
     long ringLeft = 0;

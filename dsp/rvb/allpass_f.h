@@ -18,8 +18,11 @@ public:
         return step (x, readBehind (size));
     }
 
-    // process with a fractional length inside the room (a length glide).
-    float process (float x, float length) noexcept { return step (x, readBehindInterpolated (length)); }
+    // process reading a cross-fade of two lengths inside the room (a length change).
+    float process (float x, long from, long to, float gainFrom, float gainTo) noexcept
+    {
+        return step (x, gainFrom * readBehind (from) + gainTo * readBehind (to));
+    }
 
     // process over a run, in place, in pieces no longer than the line (so that
     // each piece reads only what was stored before it) and than maxRun.

@@ -25,8 +25,7 @@ void rvb::allpassm_f::setsize (long n, long modulation)
     capacity = n + m;
     mask = ring - 1;
     writeIndex = 0;
-    lastOut = 0.0f;
-    nominalFraction = 0.0f;
+    lastOut = lastOutTo = 0.0f;
     excursion = m;
     excursionF = (float) m;
 }
@@ -47,10 +46,9 @@ void rvb::allpassm_f::reserve (long maxLength)
     writeIndex = 0;
 }
 
-void rvb::allpassm_f::setnominal (long n, float fraction) noexcept
+void rvb::allpassm_f::setnominal (long n) noexcept
 {
     size = std::clamp (n + excursion, excursion + 1, capacity - 1);
-    nominalFraction = fraction;
 }
 
 void rvb::allpassm_f::mute() noexcept
@@ -59,6 +57,6 @@ void rvb::allpassm_f::mute() noexcept
         return;
     std::fill (buffer.get(), buffer.get() + mask + 1, 0.0f);
     writeIndex = 0;
-    lastOut = 0.0f;
+    lastOut = lastOutTo = 0.0f;
     feedbackNow = feedback;
 }

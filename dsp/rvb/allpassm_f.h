@@ -21,9 +21,8 @@ public:
 
     // Makes room for nominal lengths up to maxLength, keeping the history.
     void reserve (long maxLength);
-    // Moves the nominal length within the room; the history stays. `fraction`
-    // (0 ... 1) adds a part of a sample, for glides between whole lengths.
-    void setnominal (long n, float fraction = 0.0f) noexcept;
+    // Moves the nominal length within the room; the history stays.
+    void setnominal (long n) noexcept;
     long getnominal() const noexcept { return size - excursion; }
 
     void setfeedback (float value) noexcept { feedback = value; }
@@ -59,6 +58,27 @@ public:
         b.feedbackNow = feedbacksB[m - 1];
     }
 
+    // A change of nominal length as a cross-fade of two read heads, each with its
+    // own interpolator: begin, process with the heads' gains, then end on the new
+    // length (whose head's interpolator carries on).
+    void beginCrossfade() noexcept { lastOutTo = lastOut; }
+    float process (float x, float modulation, long nominalFrom, long nominalTo, float gainFrom, float gainTo) noexcept
+    {
+        Positions position;
+        position.find (*this, &modulation, 1);
+        const float g = gainFrom * headOutput (nominalFrom, position, lastOut)
+                        + gainTo * headOutput (nominalTo, position, lastOutTo);
+        const float w = g * feedbackNow + x;
+        buffer[writeIndex] = w;
+        writeIndex = (writeIndex + 1) & mask;
+        return g - w * feedbackNow;
+    }
+    void endCrossfade (long nominal) noexcept
+    {
+        setnominal (nominal);
+        lastOut = lastOutTo;
+    }
+
     float process (float x, float modulation) noexcept
     {
         Positions position;
@@ -86,7 +106,7 @@ private:
             const double excursionD = (double) line.excursionF;
             for (long k = 0; k < m; ++k)
             {
-                const float position = (float) (((double) modulation[k] + 1.0) * excursionD) + line.nominalFraction;
+                const float position = (float) (((double) modulation[k] + 1.0) * excursionD);
                 const int whole = floorToInt (position);
                 offset[k] = whole;
                 eta[k] = (float) whole - position + 1.0f;
@@ -141,12 +161,25 @@ private:
         return buffer[(writeIndex - distance) & mask];
     }
 
+    // What a head at a nominal length reads now (the sum Head::step forms).
+    float headOutput (long nominal, const Positions& position, float& last) const noexcept
+    {
+        const long n = std::clamp (nominal + excursion, excursion + 1, capacity - 1);
+        long d = n - 2 * excursion + position.offset[0];
+        while (d > n)
+            d -= n;
+        while (d < 1)
+            d += n;
+        const long d1 = d + 1 > n ? 1 : d + 1;
+        last = sanitize (position.eta[0] * (readBehind (d) - last) + readBehind (d1));
+        return last;
+    }
+
     float feedback = 0.0f;
     float feedbackNow = 0.0f;
     std::unique_ptr<float[]> buffer;
-    float lastOut = 0.0f;
+    float lastOut = 0.0f, lastOutTo = 0.0f;
     float excursionF = 0.0f;
-    float nominalFraction = 0.0f;
     long size = 0;
     long capacity = 0; // the room the line offers (sizes up to capacity - 1)
     long mask = 0;     // the ring: a power of two at least capacity long, minus one

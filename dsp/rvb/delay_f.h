@@ -43,11 +43,12 @@ public:
         }
     }
 
-    // process with a fractional length inside the room (a length glide).
-    float process (float x, float length) noexcept
+    // process reading a cross-fade of two lengths inside the room, with a gain for
+    // each (a length change).
+    float process (float x, long from, long to, float gainFrom, float gainTo) noexcept
     {
         buffer[index] = x;
-        const float y = readBehindInterpolated (length);
+        const float y = gainFrom * readBehind (from) + gainTo * readBehind (to);
         advance();
         return y;
     }

@@ -3,6 +3,7 @@
 #include "lane_pair.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -111,8 +112,8 @@ void rvb::earlyref_f::loadReflection (const float* delaysL, const float* gainsL,
         delayR.reset (new float[(size_t) countR]);
         secondsL.assign (delaysL, delaysL + countL);
         secondsR.assign (delaysR, delaysR + countR);
-        glideFromL.assign ((size_t) countL, 0.0f);
-        glideFromR.assign ((size_t) countR, 0.0f);
+        fadeFromL.assign ((size_t) countL, 0);
+        fadeFromR.assign ((size_t) countR, 0);
         agesL.assign ((size_t) countL, 0);
         agesR.assign ((size_t) countR, 0);
     }
@@ -125,7 +126,8 @@ void rvb::earlyref_f::loadReflection (const float* delaysL, const float* gainsL,
         throw;
     }
 
-    sizeGlide.stop();
+    sizeFade.stop();
+    pendingFactor = 0.0f;
     tapCountL = countL;
     tapCountR = countR;
     const float scale = getTotalFactorFs();
@@ -181,12 +183,12 @@ void rvb::earlyref_f::processreplace (float* inL, float* inR, float* outL, float
 }
 
 float rvb::earlyref_f::reflections (const delayline_f& line, const float* gains, const float* delays,
-                                    const float* from, long count, bool moving, float position) const noexcept
+                                    const long* from, long count, bool moving, glide_f::Gains fade) const noexcept
 {
     float sum = 0.0f;
     if (moving)
         for (long i = 0; i < count; ++i)
-            sum += gains[i] * line.tapInterpolated (glide_f::mix (from[i], (float) (long) delays[i], position));
+            sum += gains[i] * (fade.from * line.tap (from[i]) + fade.to * line.tap ((long) delays[i]));
     else
         for (long i = 0; i < count; ++i)
             sum += gains[i] * line.tap ((long) delays[i]);
@@ -268,10 +270,10 @@ void rvb::earlyref_f::processRun (const float* inL, const float* inR, float* out
         {
             lineL.push (inL[k]);
             lineR.push (inR[k]);
-            const bool moving = sizeGlide.active();
-            const float position = moving ? sizeGlide.next() : 1.0f;
-            sL = reflections (lineL, gainL.get(), delayL.get(), glideFromL.data(), tapCountL, moving, position);
-            sR = reflections (lineR, gainR.get(), delayR.get(), glideFromR.data(), tapCountR, moving, position);
+            const bool moving = sizeFade.active();
+            const auto fade = glide_f::equalPower (moving ? sizeFade.next() : 1.0f);
+            sL = reflections (lineL, gainL.get(), delayL.get(), fadeFromL.data(), tapCountL, moving, fade);
+            sR = reflections (lineR, gainR.get(), delayR.get(), fadeFromR.data(), tapCountR, moving, fade);
         }
         else
         {
@@ -325,31 +327,39 @@ void rvb::earlyref_f::glideRSFactor (float factor, bool immediately)
 {
     if (factor <= 0.0f || tapCountL == 0 || tapCountR == 0 || lineL.getsize() == 0)
         return;
-    const float position = sizeGlide.value();
-    const bool wasMoving = sizeGlide.active();
-    const float oldSpan = rsFactor - factorFrom;
-    factorFrom = wasMoving ? glide_f::mix (factorFrom, rsFactor, position) : rsFactor;
+    if (immediately)
+    {
+        sizeFade.stop();
+        pendingFactor = 0.0f;
+        startSizeFade (factor);
+        sizeFade.stop();
+    }
+    else if (sizeFade.active())
+        pendingFactor = factor; // taken up when the running cross-fade ends
+    else
+        startSizeFade (factor);
+}
+
+void rvb::earlyref_f::startSizeFade (float factor) noexcept
+{
     rsFactor = factor;
     const float scale = getTotalFactorFs();
-    // Never beyond the line: the interpolator reads two samples past a tap.
-    float largestMove = 0.0f;
-    auto retarget = [&] (float* delays, const std::vector<float>& seconds, std::vector<float>& from, long count,
+    bool moved = false;
+    // Each reflection cross-fades from its tap at the old delay to the new one.
+    auto retarget = [&] (float* delays, const std::vector<float>& seconds, std::vector<long>& from, long count,
                          long lineSize) {
         const float longest = (float) (lineSize - 3);
         for (long i = 0; i < count; ++i)
         {
-            const float now = (float) (long) delays[i];
-            from[(size_t) i] = wasMoving ? glide_f::mix (from[(size_t) i], now, position) : now;
+            from[(size_t) i] = (long) delays[i];
             delays[i] = std::min (seconds[(size_t) i] * scale, longest);
-            largestMove = std::max (largestMove, std::abs ((float) (long) delays[i] - from[(size_t) i]));
+            moved = moved || (long) delays[i] != from[(size_t) i];
         }
     };
-    retarget (delayL.get(), secondsL, glideFromL, tapCountL, lineL.getsize());
-    retarget (delayR.get(), secondsR, glideFromR, tapCountR, lineR.getsize());
-    if (immediately)
-        sizeGlide.stop();
-    else
-        sizeGlide.restart (glide_f::lengthGlideSamples (largestMove, sampleRate), oldSpan, factor - factorFrom);
+    retarget (delayL.get(), secondsL, fadeFromL, tapCountL, lineL.getsize());
+    retarget (delayR.get(), secondsR, fadeFromR, tapCountR, lineR.getsize());
+    if (moved)
+        sizeFade.start ((long) (sizeFadeSeconds * sampleRate));
 }
 
 void rvb::earlyref_f::glidePreDelay (float milliseconds, bool immediately)
@@ -386,6 +396,8 @@ void rvb::earlyref_f::startPreDelayFade (long samples) noexcept
 
 void rvb::earlyref_f::finishGlides() noexcept
 {
+    if (pendingFactor > 0.0f && ! sizeFade.active())
+        startSizeFade (std::exchange (pendingFactor, 0.0f));
     if (preDelayPending >= 0)
     {
         const long pending = preDelayPending;

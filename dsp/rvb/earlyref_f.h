@@ -33,9 +33,10 @@ public:
                          long countL, long countR);
     void loadPresetReflection (long number);
 
-    // Moves while audio runs, without clicks: reflections travel to the delays of a
-    // new size factor at a bounded speed, and a new pre-delay cross-fades from the
-    // old tap of the same line to the new one. Call the reserve operations first so
+    // Moves while audio runs, without clicks: for a new size factor each reflection
+    // cross-fades from its old tap to its new one (the reflections keep their
+    // pitch; a size asked for meanwhile follows), and a new pre-delay cross-fades
+    // from the old tap of the same line to the new one. Call the reserve operations first so
     // that no memory is touched. At rest the per-sample work is exactly that of the
     // plain setters.
     void reserveRSFactor (float maxFactor);
@@ -43,8 +44,9 @@ public:
     // `immediately` lands at once without touching memory (after a mute).
     void glideRSFactor (float factor, bool immediately = false);
     void glidePreDelay (float milliseconds, bool immediately = false);
-    bool isGliding() const noexcept { return sizeGlide.active() || preDelayFade.active(); }
+    bool isGliding() const noexcept { return sizeFade.active() || preDelayFade.active(); }
     static constexpr float preDelayFadeSeconds = 0.02f;
+    static constexpr float sizeFadeSeconds = 0.04f;
 
     long getTapCountL() const noexcept { return tapCountL; }
     long getTapCountR() const noexcept { return tapCountR; }
@@ -64,8 +66,9 @@ private:
     void processRun (const float* inL, const float* inR, float* outL, float* outR, long n, float* summedL,
                      float* summedR) noexcept;
     static constexpr long reflectionRun = 256;
-    float reflections (const delayline_f& line, const float* gains, const float* delays, const float* from,
-                       long count, bool moving, float position) const noexcept;
+    float reflections (const delayline_f& line, const float* gains, const float* delays, const long* from,
+                       long count, bool moving, glide_f::Gains fade) const noexcept;
+    void startSizeFade (float factor) noexcept;
     void startPreDelayFade (long samples) noexcept;
     void finishGlides() noexcept;
     void releaseTables() noexcept;
@@ -84,11 +87,12 @@ private:
     float outLPFreq = 20000.0f, outHPFreq = 4.0f;
     std::unique_ptr<float[]> gainL, gainR;
     std::unique_ptr<float[]> delayL, delayR;
-    // The delays in seconds, and the ages a size glide starts from.
-    std::vector<float> secondsL, secondsR, glideFromL, glideFromR;
+    // The delays in seconds, and the ages a size cross-fade starts from.
+    std::vector<float> secondsL, secondsR;
+    std::vector<long> fadeFromL, fadeFromR;
     std::vector<long> agesL, agesR; // whole ages of the reflections at rest
-    glide_f sizeGlide, preDelayFade;
-    float factorFrom = 1.0f; // the size factor the running glide left from
+    glide_f sizeFade, preDelayFade;
+    float pendingFactor = 0.0f; // a size asked for during a cross-fade (0: none)
     long preDelayFrom = 0, preDelayPending = -1;
 };
 } // namespace rvb

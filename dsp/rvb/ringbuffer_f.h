@@ -115,13 +115,6 @@ public:
 
     long getcapacity() const noexcept { return capacity; }
 
-    // readBehind at a fractional length, by four-point Hermite interpolation; exact
-    // at whole lengths. Needs 1 <= length and length + 2 within the room.
-    float readBehindInterpolated (float length) const noexcept
-    {
-        return hermiteAt (length, 1, room, [this] (long k) { return readBehind (k); });
-    }
-
     const float* data() const noexcept { return buffer.get(); }
 
 protected:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -43,9 +44,11 @@ rvb::strev_f::~strev_f() = default;
 void rvb::strev_f::setFsFactors()
 {
     // Re-sizing replaces any glide in progress.
-    sizeGlide.stop();
+    sizeFade.stop();
     coefficientGlide.stop();
-    sizeGlidePending = false;
+    sizeFadePending = false;
+    pendingFactor = 0.0f;
+    fadeSpacingLeft = 0;
     revbase_f::setFsFactors();
 
     const float factor = getTotalFactorFs() / baseSampleRate;
@@ -232,13 +235,19 @@ float rvb::strev_f::nextNoise() noexcept
 
 void rvb::strev_f::processreplace (float* inL, float* inR, float* outL, float* outR, long n)
 {
+    if (pendingFactor > 0.0f && ! sizeFade.active() && fadeSpacingLeft <= 0)
+        startSizeFade (std::exchange (pendingFactor, 0.0f));
+    fadeSpacingLeft = std::max (0L, fadeSpacingLeft - std::max (0L, n));
     long k = 0;
-    if (isGliding())
+    // Stretches that end where a glide does, so that each lands (and a waiting
+    // size starts) at its exact sample.
+    while (k < n && isGliding())
     {
-        for (; k < n && isGliding(); ++k)
-            processSamples<true> (inL + k, inR + k, outL + k, outR + k, 1);
-        if (! isGliding())
-            finishGlides();
+        const long left = sizeFade.active() ? sizeFade.samplesLeft() : coefficientGlide.samplesLeft();
+        const long m = std::min (n - k, left);
+        processSamples<true> (inL + k, inR + k, outL + k, outR + k, m);
+        finishGlides();
+        k += m;
     }
     processSamples<false> (inL + k, inR + k, outL + k, outR + k, n - k);
 }
@@ -382,25 +391,13 @@ void rvb::strev_f::recurseGliding (const float* inL, const float* inR, long n, f
         const float inputL = inL[k];
         const float inputR = inR[k];
 
-        // While the size glides, lines are read at fractional lengths; the
-        // coefficients may move a little every sample.
+        // While the size changes, every line is read at its old and its new length
+        // and the two cross-faded; the coefficients may move a little every sample.
         float decayNow = decay;
-        const bool moving = sizeGlide.active();
-        std::array<float, numLines> length {};
-        std::array<float, numTaps> tapNowL {}, tapNowR {};
-        if (moving)
-        {
-            const float u = sizeGlide.next();
-            for (size_t i = 0; i < (size_t) numLines; ++i)
-                length[i] = glide_f::mix (lineFrom[i], (float) lineTo[i], u);
-            for (size_t i = 0; i < (size_t) numTaps; ++i)
-            {
-                tapNowL[i] = glide_f::mix (tapFromL[i], (float) tapL[i], u);
-                tapNowR[i] = glide_f::mix (tapFromR[i], (float) tapR[i], u);
-            }
-            modAP_L.setnominal ((long) length[4], length[4] - std::floor (length[4]));
-            modAP_R.setnominal ((long) length[5], length[5] - std::floor (length[5]));
-        }
+        const bool fading = sizeFade.active();
+        const float position = fading ? sizeFade.next() : 1.0f;
+        const auto gains = glide_f::complementary (position);
+        const auto tapGains = glide_f::equalPower (position); // outside the loop
         if (coefficientGlide.active())
         {
             const float u = coefficientGlide.next();
@@ -413,14 +410,20 @@ void rvb::strev_f::recurseGliding (const float* inL, const float* inR, long n, f
             setAllpassFeedbacks (in1, in2, dd1, dd2);
         }
         auto pass = [&] (auto& line, size_t i, float x) noexcept {
-            return moving ? line.process (x, length[i]) : line.process (x);
+            return fading ? line.process (x, lineFrom[i], lineTo[i], gains.from, gains.to) : line.process (x);
         };
         auto behind = [&] (const ringbuffer_f& line, size_t i) noexcept {
-            return moving ? line.readBehindInterpolated (length[i]) : line.current();
+            return fading ? gains.from * line.readBehind (lineFrom[i]) + gains.to * line.readBehind (lineTo[i])
+                          : line.current();
         };
-        auto tap = [&] (const ringbuffer_f& line, const std::array<long, numTaps>& taps,
-                        const std::array<float, numTaps>& tapsNow, size_t i) noexcept {
-            return moving ? line.readBehindInterpolated (tapsNow[i]) : line.readBehind (taps[i]);
+        auto modulated = [&] (allpassm_f& line, size_t i, float x, float modulation) noexcept {
+            return fading ? line.process (x, modulation, lineFrom[i], lineTo[i], gains.from, gains.to)
+                          : line.process (x, modulation);
+        };
+        auto tap = [&] (const ringbuffer_f& line, const std::array<long, numTaps>& from,
+                        const std::array<long, numTaps>& to, size_t i) noexcept {
+            return fading ? tapGains.from * line.readBehind (from[i]) + tapGains.to * line.readBehind (to[i])
+                          : line.readBehind (to[i]);
         };
 
         float d = sanitize (dcCut.process ((inputL + inputR) * 0.5f));
@@ -438,31 +441,30 @@ void rvb::strev_f::recurseGliding (const float* inL, const float* inR, long n, f
         const float modR = modLP_R.process (wander * (lfoR.process() - modNoise * noise));
 
         modAP_L.setfeedbackNow (modAP_L.getfeedback() + feedbackNoise * noise);
-        const float aL = modAP_L.process (feedL + d, modL);
+        const float aL = modulated (modAP_L, 4, feedL + d, modL);
         const float bL = tankDampLP_L.process (pass (tankDelayL1, 8, aL));
         pass (tankDelayL2, 9, pass (decayAP_L, 6, decayNow * bL));
 
         modAP_R.setfeedbackNow (modAP_R.getfeedback() - feedbackNoise * noise);
-        const float aR = modAP_R.process (feedR + d, modR);
+        const float aR = modulated (modAP_R, 5, feedR + d, modR);
         const float bR = tankDampLP_R.process (pass (tankDelayR1, 10, aR));
         pass (tankDelayR2, 11, pass (decayAP_R, 7, decayNow * bR));
 
+        float yL = tap (tankDelayR1, tapFromL, tapL, 0);
+        yL += tap (tankDelayR1, tapFromL, tapL, 1);
+        yL -= tap (decayAP_R, tapFromL, tapL, 2);
+        yL += tap (tankDelayR2, tapFromL, tapL, 3);
+        yL -= tap (tankDelayL1, tapFromL, tapL, 4);
+        yL -= tap (decayAP_L, tapFromL, tapL, 5);
+        yL -= tap (tankDelayL2, tapFromL, tapL, 6);
 
-        float yL = tap (tankDelayR1, tapL, tapNowL, 0);
-        yL += tap (tankDelayR1, tapL, tapNowL, 1);
-        yL -= tap (decayAP_R, tapL, tapNowL, 2);
-        yL += tap (tankDelayR2, tapL, tapNowL, 3);
-        yL -= tap (tankDelayL1, tapL, tapNowL, 4);
-        yL -= tap (decayAP_L, tapL, tapNowL, 5);
-        yL -= tap (tankDelayL2, tapL, tapNowL, 6);
-
-        float yR = tap (tankDelayL1, tapR, tapNowR, 0);
-        yR += tap (tankDelayL1, tapR, tapNowR, 1);
-        yR -= tap (decayAP_L, tapR, tapNowR, 2);
-        yR += tap (tankDelayL2, tapR, tapNowR, 3);
-        yR -= tap (tankDelayR1, tapR, tapNowR, 4);
-        yR -= tap (decayAP_R, tapR, tapNowR, 5);
-        yR -= tap (tankDelayR2, tapR, tapNowR, 6);
+        float yR = tap (tankDelayL1, tapFromR, tapR, 0);
+        yR += tap (tankDelayL1, tapFromR, tapR, 1);
+        yR -= tap (decayAP_L, tapFromR, tapR, 2);
+        yR += tap (tankDelayL2, tapFromR, tapR, 3);
+        yR -= tap (tankDelayR1, tapFromR, tapR, 4);
+        yR -= tap (decayAP_R, tapFromR, tapR, 5);
+        yR -= tap (tankDelayR2, tapFromR, tapR, 6);
 
         tappedL[k] = yL;
         tappedR[k] = yR;
@@ -502,62 +504,62 @@ void rvb::strev_f::glideRSFactor (float factor, bool immediately)
     const auto target = lineLengthsFor (factor);
     const ringbuffer_f* roomiest[] = { &tankDelayL1, &tankDelayL2, &tankDelayR1, &tankDelayR2 };
     for (size_t i = 0; i < 4; ++i)
-        if (target[8 + i] + 2 > roomiest[i]->getroom())
+        if (target[8 + i] > roomiest[i]->getroom())
         {
             setRSFactor (factor); // no room reserved for it: a plain re-size
             return;
         }
 
-    const std::array<long, numLines> now = { inputAP1.getsize(),  inputAP2.getsize(),    inputAP3.getsize(),
-                                             inputAP4.getsize(),  modAP_L.getnominal(),  modAP_R.getnominal(),
-                                             decayAP_L.getsize(), decayAP_R.getsize(),   tankDelayL1.getsize(),
-                                             tankDelayL2.getsize(), tankDelayR1.getsize(), tankDelayR2.getsize() };
+    if (immediately)
+    {
+        sizeFade.stop();
+        pendingFactor = 0.0f;
+        startSizeFade (factor);
+        sizeFade.stop();
+        glideCoefficients ([&] { setDecay (decayTime); }, true);
+        finishGlides();
+        return;
+    }
+    if (sizeFade.active() || fadeSpacingLeft > 0)
+    {
+        pendingFactor = factor; // taken up when the spacing allows
+        return;
+    }
+    startSizeFade (factor);
+}
+
+void rvb::strev_f::startSizeFade (float factor) noexcept
+{
+    const auto target = lineLengthsFor (factor);
+    lineFrom = { inputAP1.getsize(),  inputAP2.getsize(),    inputAP3.getsize(),    inputAP4.getsize(),
+                 modAP_L.getnominal(), modAP_R.getnominal(), decayAP_L.getsize(),   decayAP_R.getsize(),
+                 tankDelayL1.getsize(), tankDelayL2.getsize(), tankDelayR1.getsize(), tankDelayR2.getsize() };
     // The modulated all-passes (4, 5) keep their own room; nullptr marks them.
     const ringbuffer_f* rooms[] = { &inputAP1, &inputAP2, &inputAP3, &inputAP4, nullptr, nullptr,
                                     &decayAP_L, &decayAP_R, &tankDelayL1, &tankDelayL2, &tankDelayR1, &tankDelayR2 };
-    const float position = sizeGlide.value();
-    const bool wasMoving = sizeGlide.active();
-    const float scale = getTotalSampleRate() * factor / baseSampleRate;
-
-    float largestMove = 0.0f;
     for (size_t i = 0; i < (size_t) numLines; ++i)
-    {
-        lineFrom[i] = wasMoving ? glide_f::mix (lineFrom[i], (float) lineTo[i], position) : (float) now[i];
-        const long room = rooms[i] != nullptr ? rooms[i]->getroom() - 2 : target[i];
-        lineTo[i] = std::clamp (target[i], 1L, std::max (1L, room));
-        largestMove = std::max (largestMove, std::abs ((float) lineTo[i] - lineFrom[i]));
-    }
+        lineTo[i] = std::clamp (target[i], 1L, rooms[i] != nullptr ? std::max (1L, rooms[i]->getroom()) : target[i]);
+    const float scale = getTotalSampleRate() * factor / baseSampleRate;
+    tapFromL = tapL;
+    tapFromR = tapR;
     for (size_t i = 0; i < (size_t) numTaps; ++i)
     {
-        tapFromL[i] = wasMoving ? glide_f::mix (tapFromL[i], (float) tapL[i], position) : (float) tapL[i];
-        tapFromR[i] = wasMoving ? glide_f::mix (tapFromR[i], (float) tapR[i], position) : (float) tapR[i];
         tapL[i] = f_ (tapLengthsL[i], scale);
         tapR[i] = f_ (tapLengthsR[i], scale);
     }
-
-    const float oldSpan = rsFactor - factorFrom;
-    factorFrom = currentRSFactor();
     rsFactor = factor;
-    tankDelay = (lineTo[8] + lineTo[9] + lineTo[10] + lineTo[11]) / 4;
-    const long samples = glide_f::lengthGlideSamples (largestMove, getTotalSampleRate());
-    sizeGlidePending = true;
-    if (immediately)
-    {
-        sizeGlide.stop();
-        finishGlides();
-    }
-    else
-    {
-        sizeGlide.restart (samples, oldSpan, factor - factorFrom);
-    }
-    // The gain per pass follows the lengths, so the tail keeps its level on the way.
-    glideCoefficients ([&] { setDecay (decayTime); }, immediately, samples);
-}
+    if (lineTo == lineFrom && tapL == tapFromL && tapR == tapFromR)
+        return; // the same lengths: nothing to move
 
-void rvb::strev_f::holdSize()
-{
-    if (sizeGlide.active())
-        glideRSFactor (currentRSFactor());
+    tankDelay = (lineTo[8] + lineTo[9] + lineTo[10] + lineTo[11]) / 4;
+    const long samples = (long) (sizeFadeSeconds * getTotalSampleRate());
+    fadeSpacingLeft = (long) (sizeFadeSpacingSeconds * getTotalSampleRate());
+    modAP_L.beginCrossfade();
+    modAP_R.beginCrossfade();
+    sizeFadePending = true;
+    sizeFade.start (samples);
+    // The gain per pass follows the lengths, so the tail keeps its decay time.
+    glideCoefficients ([&] { setDecay (decayTime); }, false, samples);
 }
 
 rvb::strev_f::Coefficients rvb::strev_f::currentCoefficients() const noexcept
@@ -599,20 +601,23 @@ void rvb::strev_f::glideDiffusion (float amount, bool immediately)
 
 void rvb::strev_f::finishGlides() noexcept
 {
-    if (sizeGlidePending)
+    if (sizeFadePending && ! sizeFade.active())
     {
         allpass_f* allpasses[] = { &inputAP1, &inputAP2, &inputAP3, &inputAP4 };
         for (size_t i = 0; i < 4; ++i)
             allpasses[i]->setlength (lineTo[i]);
-        modAP_L.setnominal (lineTo[4]);
-        modAP_R.setnominal (lineTo[5]);
+        modAP_L.endCrossfade (lineTo[4]);
+        modAP_R.endCrossfade (lineTo[5]);
         decayAP_L.setlength (lineTo[6]);
         decayAP_R.setlength (lineTo[7]);
         tankDelayL1.setlength (lineTo[8]);
         tankDelayL2.setlength (lineTo[9]);
         tankDelayR1.setlength (lineTo[10]);
         tankDelayR2.setlength (lineTo[11]);
-        sizeGlidePending = false;
+        tapFromL = tapL;
+        tapFromR = tapR;
+        sizeFadePending = false;
     }
-    applyDiffusionAmounts();
+    if (! coefficientGlide.active())
+        applyDiffusionAmounts();
 }

@@ -46,24 +46,27 @@ public:
     void setFeedbackNoise (float share) { feedbackNoise = share; }
     void setAutoDiffusion (bool automatic) { autoDiffusion = automatic; }
 
-    // Moves while audio runs, without clicks. Lengths travel to the new size factor
-    // at a bounded speed (a short pitch glide; call reserveRSFactor first so that
-    // no memory is touched); decay and diffusion coefficients ramp over
-    // coefficientGlideSeconds. At rest the per-sample work is exactly that of the
-    // plain setters.
+    // Moves while audio runs, without clicks. A new size factor moves every read
+    // head by a short cross-fade to its new length (what circulates keeps its
+    // pitch, where a travelling head would transpose it; call reserveRSFactor
+    // first so that no memory is touched). Cross-fades start at most once per
+    // sizeFadeSpacingSeconds, taking the latest size asked for: what is read
+    // during one dips a little, so a sweep must not read through them all the time. Decay and diffusion
+    // coefficients ramp over coefficientGlideSeconds. At rest the per-sample work
+    // is exactly that of the plain setters.
     void reserveRSFactor (float maxFactor);
     // `immediately` lands at once without touching memory (after a mute, when
     // there is nothing to click).
     void glideRSFactor (float factor, bool immediately = false);
     void glideDecay (float seconds, bool immediately = false);
     void glideDiffusion (float amount, bool immediately = false);
-    bool isGliding() const noexcept { return sizeGlide.active() || coefficientGlide.active(); }
-    bool isSizeGliding() const noexcept { return sizeGlide.active(); }
-    // The size factor the lines stand at now, part-way through a glide.
-    float currentRSFactor() const noexcept { return sizeGlide.active() ? glide_f::mix (factorFrom, rsFactor, sizeGlide.value()) : rsFactor; }
-    // Ends a size glide near where it is (a short glide to whole lengths).
-    void holdSize();
+    bool isGliding() const noexcept { return sizeFade.active() || coefficientGlide.active(); }
+    bool isSizeGliding() const noexcept { return sizeFade.active(); }
+    // Drops a size still waiting for the running cross-fade (a tank left to ring out).
+    void holdSize() noexcept { pendingFactor = 0.0f; }
     static constexpr float coefficientGlideSeconds = 0.03f;
+    static constexpr float sizeFadeSeconds = 0.01f;
+    static constexpr float sizeFadeSpacingSeconds = 0.05f;
 
     // Restarts the noise generator; mute() returns to the last seed given.
     void seedNoise (std::uint64_t seed);
@@ -99,7 +102,7 @@ private:
 
     template <bool gliding>
     void processSamples (const float* inL, const float* inR, float* outL, float* outR, long n) noexcept;
-    // The recursion sample by sample while gliding; it also reads the taps (interpolated).
+    // The recursion sample by sample while gliding; it also reads the taps.
     void recurseGliding (const float* inL, const float* inR, long n, float* tappedL, float* tappedR) noexcept;
     // The recursion at rest, stage by stage over a run no longer than the
     // cross-feeding lines, so that every stage's input is known before it runs.
@@ -116,6 +119,7 @@ private:
     template <typename Set>
     void glideCoefficients (Set&& set, bool immediately, long samples = 0);
     void finishGlides() noexcept;
+    void startSizeFade (float factor) noexcept;
     std::array<long, numLines> lineLengthsFor (float factor) noexcept;
     float nextNoise() noexcept;
     void applyDiffusionAmounts() noexcept;
@@ -153,14 +157,15 @@ private:
     std::array<long, numTaps> tapR {};
     long tankDelay = 0;
 
-    glide_f sizeGlide, coefficientGlide;
-    bool sizeGlidePending = false;
-    std::array<float, numLines> lineFrom {};
-    std::array<long, numLines> lineTo {};
-    std::array<float, numTaps> tapFromL {}, tapFromR {};
-    std::array<long, numTaps> tapToL {}, tapToR {};
+    glide_f sizeFade, coefficientGlide;
+    bool sizeFadePending = false;
+    std::array<long, numLines> lineFrom {}, lineTo {};
+    std::array<long, numTaps> tapFromL {}, tapFromR {};
     Coefficients coefficientsFrom {};
-    float factorFrom = 1.0f;
+    // A size asked for too soon after the last cross-fade began (0: none), and
+    // the samples until the next may begin.
+    float pendingFactor = 0.0f;
+    long fadeSpacingLeft = 0;
 
 };
 } // namespace rvb

@@ -195,7 +195,7 @@ TEST (PlateEngine, RoomSizeChangeKeepsTheTail)
     EXPECT_GT (energyAfter, 1.0e-6);
 }
 
-TEST (PlateEngine, SizeMoveTooLargeToGlideHandsTheInputToTheSpareTank)
+TEST (PlateEngine, SizeMovesLandOnTheNewLengthsAndFollowTheLatestSetting)
 {
     MorvanePlateDSP engine;
     prepareWith (engine);
@@ -206,21 +206,20 @@ TEST (PlateEngine, SizeMoveTooLargeToGlideHandsTheInputToTheSpareTank)
     direct.params.roomSize = 0.0f;
     prepareWith (direct);
 
-    // The tail rings on through the move; the spare lands on the new size at once
-    // and the old tank lets go once it has rung out.
-    const auto run = render (engine, 200, 512, [&] (int block) {
-        if (block == 20)
-            engine.params.roomSize = 0.0f;
-        if (block == 21)
-        {
-            EXPECT_TRUE (engine.isHandingOverTanks());
-            EXPECT_EQ (engine.getTank().getLineLengths(), direct.getTank().getLineLengths());
-        }
+    // A stream of settings, one per block, as a host's automation sends: the tank
+    // follows in spaced cross-fades and lands on the last one; the tail rings on.
+    const auto run = render (engine, 60, 512, [&] (int block) {
+        if (block >= 20 && block < 30)
+            engine.params.roomSize = 1.0f - 0.1f * (float) (block - 19);
     });
-    EXPECT_FALSE (engine.isHandingOverTanks());
+    EXPECT_FALSE (engine.getTank().isGliding());
     EXPECT_EQ (engine.getTank().getLineLengths(), direct.getTank().getLineLengths());
+    EXPECT_EQ (engine.getTank().getTapsL(), direct.getTank().getTapsL());
+    EXPECT_EQ (engine.getTank().getTankDelay(), direct.getTank().getTankDelay());
+    EXPECT_FLOAT_EQ (engine.getTank().getDecay(), direct.getTank().getDecay());
+    EXPECT_FALSE (engine.isHandingOverTanks());
     double energyAfter = 0.0;
-    for (size_t i = 20 * 512; i < 24 * 512; ++i)
+    for (size_t i = 30 * 512; i < 34 * 512; ++i)
         energyAfter += (double) run.left[i] * run.left[i];
     EXPECT_GT (energyAfter, 1.0e-6);
 }
