@@ -18,13 +18,39 @@ void PlateTankPair::mute() noexcept
     for (auto& tank : tanks)
         tank.mute();
     retired = Retired::idle;
+    sizeForSpare = 0.0f;
+    playingFor = 0;
     inputCrossfade.stop();
     inputFadeIn.stop();
 }
 
 void PlateTankPair::setSize (float factor, bool immediately) noexcept
 {
-    playing().glideRSFactor (factor, immediately);
+    auto& tank = playing();
+    sizeForSpare = 0.0f;
+    if (immediately)
+    {
+        tank.glideRSFactor (factor, true);
+        return;
+    }
+    // Back to the size it is at or going to: only a waiting size is dropped.
+    const bool moves = factor != tank.getRSFactor();
+    if (moves && playingFor >= (long) (youngSeconds * sampleRate))
+    {
+        if (retired == Retired::ringing && ringTotal - ringLeft >= (long) (quietEnoughDecays * spare().getDecayTime() * sampleRate))
+            release();
+        if (retired == Retired::idle)
+        {
+            handOver (factor);
+            return;
+        }
+        if (retired == Retired::releasing)
+        {
+            sizeForSpare = factor; // the playing tank holds until the spare is free
+            return;
+        }
+    }
+    tank.glideRSFactor (factor);
 }
 
 void PlateTankPair::setDecay (float seconds, bool immediately) noexcept
@@ -49,10 +75,12 @@ void PlateTankPair::handOver (float factor) noexcept
     auto& fresh = playing();
     fresh.mute();
     fresh.glideRSFactor (factor, true);
+    playingFor = 0;
+    sizeForSpare = 0.0f;
 
     inputCrossfade.start ((long) (inputCrossfadeSeconds * sampleRate));
     inputFadeIn.start ((long) (inputFadeInSeconds * sampleRate));
-    ringLeft = (long) (ringOutDecays * spare().getDecayTime() * sampleRate);
+    ringLeft = ringTotal = (long) (ringOutDecays * spare().getDecayTime() * sampleRate);
     retired = Retired::ringing;
 }
 
@@ -64,6 +92,7 @@ void PlateTankPair::release() noexcept
 
 void PlateTankPair::process (float* inL, float* inR, float* outL, float* outR, int n) noexcept
 {
+    playingFor += n;
     for (int offset = 0; offset < n;)
     {
         const int m = std::min (maxBlock, n - offset);
@@ -103,5 +132,9 @@ void PlateTankPair::processHandOver (float* inL, float* inR, float* outL, float*
     if (retired == Retired::ringing && (ringLeft -= n) <= 0)
         release();
     if (retired == Retired::releasing && ! releaseFade.active())
+    {
         retired = Retired::idle;
+        if (sizeForSpare > 0.0f)
+            handOver (sizeForSpare);
+    }
 }

@@ -4,10 +4,12 @@
 
 #include <array>
 
-// The plate tank and a spare, so that a preset change leaves no hole: the new
-// preset starts in the cleared spare while the tank that played rings out with
-// the input fading away from it; both are reserved at preparation, so nothing
-// allocates.
+// The plate tank and a spare, so that a preset change or a new size leaves no
+// hole and no pitch bend: the input moves to the cleared spare, set at once,
+// while the tank that played rings out as it was, with the input fading away
+// from it. Both are reserved at preparation, so nothing allocates. When the
+// spare is not free (or the playing tank has only just started), a size move
+// cross-fades the playing tank's read heads instead.
 class PlateTankPair
 {
 public:
@@ -16,13 +18,17 @@ public:
     // A retired tank rings for this many decay times (down 90 dB), then fades.
     static constexpr float ringOutDecays = 1.5f;
     static constexpr float releaseSeconds = 0.03f;
+    // A ringing tank this far into its ring-out (down 30 dB) may be let go early
+    // for a new size.
+    static constexpr float quietEnoughDecays = 0.5f;
+    // A tank younger than this moves by cross-fades: it holds little to hand over.
+    static constexpr float youngSeconds = 0.3f;
 
     // Sizes both tanks for the rate, with room up to `maxFactor`, and clears them.
     void prepare (float sampleRate, float maxFactor);
     void mute() noexcept;
 
-    // Size moves cross-fade the playing tank's read heads; `immediately` lands at
-    // once (after a clear, when nothing can click).
+    // `immediately` lands at once (after a clear, when nothing can click).
     void setSize (float factor, bool immediately) noexcept;
     // Hands the input to the spare, cleared and landed at this size and the
     // settings given so far, while the playing tank rings out. Needs a free spare.
@@ -66,6 +72,8 @@ private:
     float sampleRate = 44100.0f;
     // Both on the S-curve of a glide: no kink at either end.
     rvb::glide_f inputCrossfade, inputFadeIn, releaseFade;
-    long ringLeft = 0;
+    long ringLeft = 0, ringTotal = 0, playingFor = 0;
+    // A size waiting for the spare to finish its release (0: none).
+    float sizeForSpare = 0.0f;
     std::array<float, maxBlock> playingInL {}, playingInR {}, retiredInL {}, retiredInR {}, retiredOutL {}, retiredOutR {};
 };

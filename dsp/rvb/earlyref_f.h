@@ -46,7 +46,7 @@ public:
     void glidePreDelay (float milliseconds, bool immediately = false);
     bool isGliding() const noexcept { return sizeFade.active() || preDelayFade.active(); }
     static constexpr float preDelayFadeSeconds = 0.02f;
-    static constexpr float sizeFadeSeconds = 0.04f;
+    static constexpr float sizeFadeSeconds = 0.08f;
 
     long getTapCountL() const noexcept { return tapCountL; }
     long getTapCountR() const noexcept { return tapCountR; }

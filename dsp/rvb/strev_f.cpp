@@ -516,6 +516,7 @@ void rvb::strev_f::glideRSFactor (float factor, bool immediately)
         pendingFactor = 0.0f;
         startSizeFade (factor);
         sizeFade.stop();
+        fadeSpacingLeft = 0; // nothing moved audibly: the next move may start at once
         glideCoefficients ([&] { setDecay (decayTime); }, true);
         finishGlides();
         return;

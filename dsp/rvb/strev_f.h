@@ -65,8 +65,8 @@ public:
     // Drops a size still waiting for the running cross-fade (a tank left to ring out).
     void holdSize() noexcept { pendingFactor = 0.0f; }
     static constexpr float coefficientGlideSeconds = 0.03f;
-    static constexpr float sizeFadeSeconds = 0.01f;
-    static constexpr float sizeFadeSpacingSeconds = 0.05f;
+    static constexpr float sizeFadeSeconds = 0.05f;
+    static constexpr float sizeFadeSpacingSeconds = 0.3f;
 
     // Restarts the noise generator; mute() returns to the last seed given.
     void seedNoise (std::uint64_t seed);

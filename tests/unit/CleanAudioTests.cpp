@@ -287,6 +287,103 @@ TEST (CleanAudio, CutRampsLeaveNoBlockRateSidebandsBesideATone)
     }
 }
 
+namespace
+{
+// How far a 440 Hz tone's energy strays from its line, in cents: in 0.34 s
+// Hann-windowed frames every 85 ms, the farthest bin between 220 and 880 Hz
+// within 20 dB of the strongest bin within 10 Hz of 440 Hz; the largest over the
+// frames. A steady tone gives about 25 cents (the window's own width).
+double farthestStrayCents (const std::vector<float>& signal, long from, long to)
+{
+    constexpr int order = 14, size = 1 << order, hop = size / 4;
+    juce::dsp::FFT fft (order);
+    const double binWidth = rate / size;
+    double farthest = 0.0;
+    for (long start = from; start + size <= to; start += hop)
+    {
+        std::vector<float> spectrum (2 * size, 0.0f);
+        for (int i = 0; i < size; ++i)
+            spectrum[(size_t) i] = (float) ((0.5 - 0.5 * std::cos (2.0 * M_PI * i / size)) * signal[(size_t) (start + i)]);
+        fft.performFrequencyOnlyForwardTransform (spectrum.data());
+        float line = 0.0f;
+        for (int bin = (int) (430.0 / binWidth); bin <= (int) (450.0 / binWidth) + 1; ++bin)
+            line = std::max (line, spectrum[(size_t) bin]);
+        for (int bin = (int) (220.0 / binWidth); bin <= (int) (880.0 / binWidth); ++bin)
+            if (spectrum[(size_t) bin] >= 0.1f * line)
+                farthest = std::max (farthest, std::abs (1200.0 * std::log2 (bin * binWidth / 440.0)));
+    }
+    return farthest;
+}
+
+// Size settings one per block, as automation sends them.
+std::vector<float> sizeSteps (float from, float to, int blocksToGetThere)
+{
+    std::vector<float> sizes;
+    for (int b = 1; b <= blocksToGetThere; ++b)
+        sizes.push_back (from + (to - from) * (float) b / (float) blocksToGetThere);
+    return sizes;
+}
+
+std::vector<float> sizeWobble (float low, float high, double halfPeriod, double seconds)
+{
+    std::vector<float> sizes;
+    const int half = (int) (halfPeriod * rate / blockSize);
+    for (int b = 0; b < (int) (seconds * rate / blockSize); ++b)
+    {
+        const float phase = (float) (b % (2 * half)) / (float) half;
+        sizes.push_back (phase <= 1.0f ? low + (high - low) * phase : high - (high - low) * (phase - 1.0f));
+    }
+    return sizes;
+}
+
+// A tone through the plate while the size moves; the stray over the move and 1.5 s after.
+double strayWhileTheSizeMoves (float start, const std::vector<float>& sizes)
+{
+    PadRender render (0, tone440);
+    render.rig.set (mv::ids::roomSize, start);
+    render.play (settle);
+    const long from = render.position;
+    juce::AudioBuffer<float> block (2, blockSize);
+    for (float size : sizes)
+    {
+        render.rig.set (mv::ids::roomSize, size);
+        render.playBlock (block);
+    }
+    render.play (1.5);
+    return farthestStrayCents (render.output[0], from, render.position);
+}
+} // namespace
+
+TEST (CleanAudio, SizeMovesKeepTheTailsPitch)
+{
+    struct Case
+    {
+        const char* what;
+        float start;
+        std::vector<float> sizes;
+    };
+    const Case cases[] = {
+        { "step 30 -> 90", 30.0f, { 90.0f } },
+        { "step 90 -> 30", 90.0f, { 30.0f } },
+        { "2-block 30 -> 90", 30.0f, sizeSteps (30.0f, 90.0f, 2) },
+        { "2-block 90 -> 30", 90.0f, sizeSteps (90.0f, 30.0f, 2) },
+        { "ramp 2 s 100 -> 0", 100.0f, sizeSteps (100.0f, 0.0f, (int) (2.0 * rate / blockSize)) },
+        { "ramp 2 s 0 -> 100", 0.0f, sizeSteps (0.0f, 100.0f, (int) (2.0 * rate / blockSize)) },
+        { "wobble 20 <-> 80 every 0.25 s", 20.0f, sizeWobble (20.0f, 80.0f, 0.25, 3.0) },
+    };
+    double still = 0.0;
+    for (float size : { 0.0f, 20.0f, 30.0f, 80.0f, 90.0f, 100.0f })
+        still = std::max (still, strayWhileTheSizeMoves (size, {}));
+    std::printf ("size held still: tone strays %.0f cents\n", still);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const double stray = strayWhileTheSizeMoves (c.start, c.sizes);
+        std::printf ("size %-30s tone strays %4.0f cents\n", c.what, stray);
+        EXPECT_LE (stray, still + 200.0);
+    }
+}
+
 TEST (CleanAudio, PresetChangeLeavesNoHole)
 {
     // Auditioning presets on a playing pad: the old tail rings on while the new

@@ -206,20 +206,22 @@ TEST (PlateEngine, SizeMovesLandOnTheNewLengthsAndFollowTheLatestSetting)
     direct.params.roomSize = 0.0f;
     prepareWith (direct);
 
-    // A stream of settings, one per block, as a host's automation sends: the tank
-    // follows in spaced cross-fades and lands on the last one; the tail rings on.
-    const auto run = render (engine, 60, 512, [&] (int block) {
-        if (block >= 20 && block < 30)
-            engine.params.roomSize = 1.0f - 0.1f * (float) (block - 19);
+    // A stream of settings, one per block, as a host's automation sends: the input
+    // moves to the spare at the first, which then follows in cross-fades and lands
+    // on the last; the old tank rings on meanwhile.
+    const auto run = render (engine, 120, 512, [&] (int block) {
+        if (block >= 40 && block < 50)
+            engine.params.roomSize = 1.0f - 0.1f * (float) (block - 39);
+        if (block == 41)
+            EXPECT_TRUE (engine.isHandingOverTanks());
     });
     EXPECT_FALSE (engine.getTank().isGliding());
     EXPECT_EQ (engine.getTank().getLineLengths(), direct.getTank().getLineLengths());
     EXPECT_EQ (engine.getTank().getTapsL(), direct.getTank().getTapsL());
     EXPECT_EQ (engine.getTank().getTankDelay(), direct.getTank().getTankDelay());
     EXPECT_FLOAT_EQ (engine.getTank().getDecay(), direct.getTank().getDecay());
-    EXPECT_FALSE (engine.isHandingOverTanks());
     double energyAfter = 0.0;
-    for (size_t i = 30 * 512; i < 34 * 512; ++i)
+    for (size_t i = 50 * 512; i < 54 * 512; ++i)
         energyAfter += (double) run.left[i] * run.left[i];
     EXPECT_GT (energyAfter, 1.0e-6);
 }
