@@ -3,7 +3,8 @@
 # second inside processBlock from callgrind (the slope between a 1 s and a 5 s
 # render through morvane-render, so preparation and start-up cancel), 48 kHz stereo noise, mix 100 %,
 # decay 2.03 s, for warmth off, warmth on and idle (digital silence in); the mean
-# and the dearest block at rest; then the Google Benchmark real-time factors,
+# and the dearest block at rest and while controls move; then the Google
+# Benchmark real-time factors,
 # which depend on the machine's load.
 # Not part of the test command.
 set -euo pipefail
@@ -43,12 +44,22 @@ printf '%-34s %8s\n' "warmth 0 %" "$(per_second noise "${settings[@]}" --set col
 printf '%-34s %8s\n' "warmth 100 %" "$(per_second noise "${settings[@]}" --set colorWarmth=100)"
 printf '%-34s %8s\n' "idle (digital silence in)" "$(per_second silence "${settings[@]}" --set colorWarmth=0)"
 
-# Block by block at rest (48 kHz, 512 samples, noise in): the mean and the dearest
-# block, whose cost a host's DSP meter and its dropouts follow.
-(cd "$work" && valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=blocks.%p \
-    "$dir/bench/morvane_block_cost" 200 >/dev/null 2>&1)
-ls "$work"/blocks.*.* | sort -t. -k3 -n | xargs cat | sed -n 's/^summary: *//p' | awk '
-    NR > 4 { sum += $1; n++; if ($1 > worst) worst = $1 }
-    END { printf "%-34s %8.0f k instr, dearest %.0f k (%.2f x the mean)\n", "per block at rest", sum / n / 1000, worst / 1000, worst / (sum / n) }'
+# Block by block (48 kHz, 512 samples, noise in), at rest and while controls move
+# once per block as automation does: each motion's mean and dearest block, against
+# the mean block at rest, which a host's DSP meter and its dropouts follow.
+block_costs() {
+    local motion="$1" blocks="$2"
+    rm -f "$work"/blocks.*
+    (cd "$work" && valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=blocks.%p \
+        "$dir/bench/morvane_block_cost" "$blocks" "$motion" >/dev/null 2>&1)
+    ls "$work"/blocks.*.* | sort -t. -k3 -n | xargs cat | sed -n 's/^summary: *//p' | awk 'NR > 4'
+}
+rest_mean=$(block_costs rest 200 | awk '{ sum += $1; n++ } END { printf "%.0f", sum / n }')
+printf '%-20s %10s %10s %8s %8s\n' "per block" "mean k" "dearest k" "mean/rest" "max/rest"
+for motion in rest size-sweep size-wobble size-steps decay-sweep diffusion-sweep damping-sweep cut-sweep presets; do
+    block_costs "$motion" 400 | awk -v name="$motion" -v rest="$rest_mean" '
+        { sum += $1; n++; if ($1 > worst) worst = $1 }
+        END { printf "%-20s %10.0f %10.0f %8.2f %8.2f\n", name, sum / n / 1000, worst / 1000, sum / n / rest, worst / rest }'
+done
 echo
 "$dir/bench/morvane_bench" --benchmark_counters_tabular=true

@@ -28,14 +28,33 @@ public:
     // each piece reads only what was stored before it) and than maxRun.
     void processRun (float* data, long m) noexcept
     {
+        const float g = feedback;
+        processRunWith (data, m, [g] (long) noexcept { return g; });
+    }
+
+    // The same with each sample's own feedback (a coefficient glide); the line
+    // keeps the last one.
+    void processRun (float* data, long m, const float* feedbacks) noexcept
+    {
+        processRunWith (data, m, [feedbacks] (long k) noexcept { return feedbacks[k]; });
+        if (m > 0)
+            feedback = feedbacks[m - 1];
+    }
+
+private:
+    template <typename FeedbackAt>
+    void processRunWith (float* data, long m, FeedbackAt&& feedbackAt) noexcept
+    {
         if (size < 1)
         {
             for (long k = 0; k < m; ++k)
+            {
+                feedback = feedbackAt (k);
                 data[k] = process (data[k]);
+            }
             return;
         }
         alignas (16) float stored[maxRun];
-        const float g = feedback;
         for (long start = 0; start < m;)
         {
             const long piece = std::min ({ m - start, size, maxRun });
@@ -43,6 +62,7 @@ public:
             peekRun (piece, stored);
             for (long k = 0; k < piece; ++k)
             {
+                const float g = feedbackAt (start + k);
                 const float o = stored[k];
                 const float w = x[k] + g * o;
                 x[k] = sanitizeFlat (o - g * w);
@@ -53,7 +73,6 @@ public:
         }
     }
 
-private:
     float step (float x, float o) noexcept
     {
         const float w = x + feedback * o;

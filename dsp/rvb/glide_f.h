@@ -45,11 +45,14 @@ public:
     // and arrives at rest (no sudden change of speed, so no kink in a pitch glide).
     // Counted from the samples left rather than summed: it never drifts and ends
     // exactly at 1.
-    float next() noexcept
+    float next() noexcept { return advance (1); }
+
+    // Advances `samples` at once (at most to the end) and returns the position there.
+    float advance (long samples) noexcept
     {
         if (remaining <= 0)
             return 1.0f;
-        --remaining;
+        remaining = std::max (0L, remaining - samples);
         const double t = 1.0 - (double) remaining / (double) total;
         position = (float) (t * t * (3.0 - 2.0 * t) + (double) slope * t * (1.0 - t) * (1.0 - t));
         return position;

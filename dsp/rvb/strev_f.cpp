@@ -135,6 +135,7 @@ void rvb::strev_f::setDecay (float seconds)
     decayTime = seconds;
     const float back = decayTime * getTotalSampleRate();
     decay = isPositiveNormal (back) ? std::pow (10.0f, -3.0f * (float) tankDelay / back) : 0.0f;
+    decayInUse = decay;
     if (autoDiffusion)
     {
         decayDiffusion2 = (float) std::min (0.5, std::max (0.25, (double) decay + 0.15));
@@ -239,13 +240,32 @@ void rvb::strev_f::processreplace (float* inL, float* inR, float* outL, float* o
         startSizeFade (std::exchange (pendingFactor, 0.0f));
     fadeSpacingLeft = std::max (0L, fadeSpacingLeft - std::max (0L, n));
     long k = 0;
-    // Stretches that end where a glide does, so that each lands (and a waiting
-    // size starts) at its exact sample.
+    // Stretches that end where a glide does, so that each lands at its exact
+    // sample. A size cross-fade runs sample by sample; a coefficient glide alone
+    // runs the way the tank does at rest, with each sample's coefficients.
     while (k < n && isGliding())
     {
-        const long left = sizeFade.active() ? sizeFade.samplesLeft() : coefficientGlide.samplesLeft();
-        const long m = std::min (n - k, left);
-        processSamples<true> (inL + k, inR + k, outL + k, outR + k, m);
+        long m;
+        if (sizeFade.active())
+        {
+            m = std::min (n - k, sizeFade.samplesLeft());
+            processSamples<true> (inL + k, inR + k, outL + k, outR + k, m);
+        }
+        else
+        {
+            auto& run = coefficientRun;
+            m = std::min ({ n - k, (long) run.decay.size(), coefficientGlide.samplesLeft() });
+            for (long j = 0; j < m; ++j)
+            {
+                const auto now = coefficientsAt (coefficientGlide.next());
+                run.decay[(size_t) j] = now.decay;
+                run.inputAmount1[(size_t) j] = -now.inputDiffusion1;
+                run.inputAmount2[(size_t) j] = -now.inputDiffusion2;
+                run.decayAmount1[(size_t) j] = -now.decayDiffusion1;
+                run.decayAmount2[(size_t) j] = now.decayDiffusion2;
+            }
+            processSamples<false> (inL + k, inR + k, outL + k, outR + k, m, &run);
+        }
         finishGlides();
         k += m;
     }
@@ -253,7 +273,8 @@ void rvb::strev_f::processreplace (float* inL, float* inR, float* outL, float* o
 }
 
 template <bool gliding>
-void rvb::strev_f::processSamples (const float* inL, const float* inR, float* outL, float* outR, long n) noexcept
+void rvb::strev_f::processSamples (const float* inL, const float* inR, float* outL, float* outR, long n,
+                                   const CoefficientRun* ramp) noexcept
 {
     // At rest the recursion runs stage by stage over a run no longer than the
     // tank delays, and the output taps are read
@@ -275,7 +296,7 @@ void rvb::strev_f::processSamples (const float* inL, const float* inR, float* ou
         }
         else
         {
-            recurse (inL + start, inR + start, m);
+            recurse (inL + start, inR + start, m, ramp, start);
             readTaps (m, tappedL.data(), tappedR.data());
         }
         finishRun (inL + start, inR + start, tappedL.data(), tappedR.data(), outL + start, outR + start, m);
@@ -328,7 +349,7 @@ void rvb::strev_f::finishRun (const float* inL, const float* inR, float* yL, flo
     }
 }
 
-void rvb::strev_f::recurse (const float* inL, const float* inR, long m) noexcept
+void rvb::strev_f::recurse (const float* inL, const float* inR, long m, const CoefficientRun* ramp, long offset) noexcept
 {
     using Run = std::array<float, tapRun>;
     Run d, noise, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR;
@@ -343,14 +364,14 @@ void rvb::strev_f::recurse (const float* inL, const float* inR, long m) noexcept
     noiseRun (noise.data(), m);
 
     // Every recursion that does not wait for the modulated all-passes, in one loop
-    // so that the processor overlaps their chains.
-    {
+    // so that the processor overlaps their chains. The coefficients are fixed at
+    // rest, or each sample's own during a glide.
+    auto independent = [&] (auto&& decayAt, auto&& modulatedAmountAt) noexcept {
         auto blocker = dcCut;     // copies the compiler keeps in registers
         auto inputDamp = inDampLP;
         lfo_pair oscillators (lfoL, lfoR);
         iir1_pair modulation (modLP_L, modLP_R), damping (tankDampLP_L, tankDampLP_R);
-        const lanes_f wandering = lanes (wander, wander), decaying = lanes (decay, decay);
-        const float feedbackAtRestL = modAP_L.getfeedback(), feedbackAtRestR = modAP_R.getfeedback();
+        const lanes_f wandering = lanes (wander, wander);
         for (long k = 0; k < m; ++k)
         {
             d[k] = inputDamp.process (sanitize (blocker.process ((inL[k] + inR[k]) * 0.5f)));
@@ -358,28 +379,58 @@ void rvb::strev_f::recurse (const float* inL, const float* inR, long m) noexcept
             const float shared = modNoise * noise[k];
             storeLanes (modulation.process (wandering * (oscillators.process() + lanes (shared, -shared))),
                         modL.data(), modR.data(), k);
-            feedbackL[k] = feedbackAtRestL + feedbackNoise * noise[k];
-            feedbackR[k] = feedbackAtRestR - feedbackNoise * noise[k];
+            const float amount = modulatedAmountAt (k);
+            feedbackL[k] = amount + feedbackNoise * noise[k];
+            feedbackR[k] = amount - feedbackNoise * noise[k];
 
-            storeLanes (damping.process (lanesAt (bL.data(), bR.data(), k)) * decaying, bL.data(), bR.data(), k);
+            const float decayNow = decayAt (k);
+            storeLanes (damping.process (lanesAt (bL.data(), bR.data(), k)) * lanes (decayNow, decayNow), bL.data(),
+                        bR.data(), k);
         }
         dcCut = blocker;
         inDampLP = inputDamp;
-    }
-
-    for (auto* ap : { &inputAP1, &inputAP2, &inputAP3, &inputAP4 })
-        ap->processRun (d.data(), m);
-    for (long k = 0; k < m; ++k)
+    };
+    if (ramp == nullptr)
     {
-        aL[k] = decay * aL[k] + d[k];
-        aR[k] = decay * aR[k] + d[k];
+        const float decayNow = decayInUse, amount = modAP_L.getfeedback();
+        independent ([decayNow] (long) noexcept { return decayNow; }, [amount] (long) noexcept { return amount; });
+        for (auto* ap : { &inputAP1, &inputAP2, &inputAP3, &inputAP4 })
+            ap->processRun (d.data(), m);
+        for (long k = 0; k < m; ++k)
+        {
+            aL[k] = decayNow * aL[k] + d[k];
+            aR[k] = decayNow * aR[k] + d[k];
+        }
+    }
+    else
+    {
+        const float* decays = ramp->decay.data() + offset;
+        independent ([decays] (long k) noexcept { return decays[k]; },
+                     [amounts = ramp->decayAmount2.data() + offset] (long k) noexcept { return amounts[k]; });
+        inputAP1.processRun (d.data(), m, ramp->inputAmount1.data() + offset);
+        inputAP2.processRun (d.data(), m, ramp->inputAmount1.data() + offset);
+        inputAP3.processRun (d.data(), m, ramp->inputAmount2.data() + offset);
+        inputAP4.processRun (d.data(), m, ramp->inputAmount2.data() + offset);
+        for (long k = 0; k < m; ++k)
+        {
+            aL[k] = decays[k] * aL[k] + d[k];
+            aR[k] = decays[k] * aR[k] + d[k];
+        }
     }
     allpassm_f::processRunPair (modAP_L, modAP_R, aL.data(), aR.data(), modL.data(), modR.data(), feedbackL.data(),
                                 feedbackR.data(), m);
     tankDelayL1.pushRun (aL.data(), m);
     tankDelayR1.pushRun (aR.data(), m);
-    decayAP_L.processRun (bL.data(), m);
-    decayAP_R.processRun (bR.data(), m);
+    if (ramp == nullptr)
+    {
+        decayAP_L.processRun (bL.data(), m);
+        decayAP_R.processRun (bR.data(), m);
+    }
+    else
+    {
+        decayAP_L.processRun (bL.data(), m, ramp->decayAmount1.data() + offset);
+        decayAP_R.processRun (bR.data(), m, ramp->decayAmount1.data() + offset);
+    }
     tankDelayL2.pushRun (bL.data(), m);
     tankDelayR2.pushRun (bR.data(), m);
 }
@@ -393,21 +444,16 @@ void rvb::strev_f::recurseGliding (const float* inL, const float* inR, long n, f
 
         // While the size changes, every line is read at its old and its new length
         // and the two cross-faded; the coefficients may move a little every sample.
-        float decayNow = decay;
+        float decayNow = decayInUse;
         const bool fading = sizeFade.active();
         const float position = fading ? sizeFade.next() : 1.0f;
         const auto gains = glide_f::complementary (position);
         const auto tapGains = glide_f::equalPower (position); // outside the loop
         if (coefficientGlide.active())
         {
-            const float u = coefficientGlide.next();
-            const auto& from = coefficientsFrom;
-            decayNow = glide_f::mix (from.decay, decay, u);
-            const float in1 = glide_f::mix (from.inputDiffusion1, inputDiffusion1, u);
-            const float in2 = glide_f::mix (from.inputDiffusion2, inputDiffusion2, u);
-            const float dd1 = glide_f::mix (from.decayDiffusion1, decayDiffusion1, u);
-            const float dd2 = glide_f::mix (from.decayDiffusion2, decayDiffusion2, u);
-            setAllpassFeedbacks (in1, in2, dd1, dd2);
+            const auto now = coefficientsAt (coefficientGlide.next());
+            decayNow = now.decay;
+            setAllpassFeedbacks (now.inputDiffusion1, now.inputDiffusion2, now.decayDiffusion1, now.decayDiffusion2);
         }
         auto pass = [&] (auto& line, size_t i, float x) noexcept {
             return fading ? line.process (x, lineFrom[i], lineTo[i], gains.from, gains.to) : line.process (x);
@@ -563,17 +609,20 @@ void rvb::strev_f::startSizeFade (float factor) noexcept
     glideCoefficients ([&] { setDecay (decayTime); }, false, samples);
 }
 
+rvb::strev_f::Coefficients rvb::strev_f::coefficientsAt (float u) const noexcept
+{
+    const auto& from = coefficientsFrom;
+    return { glide_f::mix (from.decay, decay, u), glide_f::mix (from.inputDiffusion1, inputDiffusion1, u),
+             glide_f::mix (from.inputDiffusion2, inputDiffusion2, u),
+             glide_f::mix (from.decayDiffusion1, decayDiffusion1, u),
+             glide_f::mix (from.decayDiffusion2, decayDiffusion2, u) };
+}
+
 rvb::strev_f::Coefficients rvb::strev_f::currentCoefficients() const noexcept
 {
-    const Coefficients target { decay, inputDiffusion1, inputDiffusion2, decayDiffusion1, decayDiffusion2 };
     if (! coefficientGlide.active())
-        return target;
-    const float u = coefficientGlide.value();
-    const auto& from = coefficientsFrom;
-    return { glide_f::mix (from.decay, target.decay, u), glide_f::mix (from.inputDiffusion1, target.inputDiffusion1, u),
-             glide_f::mix (from.inputDiffusion2, target.inputDiffusion2, u),
-             glide_f::mix (from.decayDiffusion1, target.decayDiffusion1, u),
-             glide_f::mix (from.decayDiffusion2, target.decayDiffusion2, u) };
+        return { decay, inputDiffusion1, inputDiffusion2, decayDiffusion1, decayDiffusion2 };
+    return coefficientsAt (coefficientGlide.value());
 }
 
 template <typename Set>
@@ -620,5 +669,8 @@ void rvb::strev_f::finishGlides() noexcept
         sizeFadePending = false;
     }
     if (! coefficientGlide.active())
+    {
         applyDiffusionAmounts();
+        decayInUse = decay;
+    }
 }

@@ -100,13 +100,20 @@ private:
         float decay, inputDiffusion1, inputDiffusion2, decayDiffusion1, decayDiffusion2;
     };
 
+    // Each sample's coefficients while a coefficient glide runs alone.
+    struct CoefficientRun
+    {
+        std::array<float, 256> decay, inputAmount1, inputAmount2, decayAmount1, decayAmount2;
+    };
     template <bool gliding>
-    void processSamples (const float* inL, const float* inR, float* outL, float* outR, long n) noexcept;
+    void processSamples (const float* inL, const float* inR, float* outL, float* outR, long n,
+                         const CoefficientRun* ramp = nullptr) noexcept;
     // The recursion sample by sample while gliding; it also reads the taps.
     void recurseGliding (const float* inL, const float* inR, long n, float* tappedL, float* tappedR) noexcept;
     // The recursion at rest, stage by stage over a run no longer than the
     // cross-feeding lines, so that every stage's input is known before it runs.
-    void recurse (const float* inL, const float* inR, long m) noexcept;
+    // With `ramp`, each sample's coefficients come from it (from `offset` on).
+    void recurse (const float* inL, const float* inR, long m, const CoefficientRun* ramp, long offset) noexcept;
     void noiseRun (float* out, long m) noexcept;
     void readTaps (long m, float* yL, float* yR) const noexcept;
     // Output damping, wet and dry delays and the mix, after the recursion.
@@ -114,6 +121,9 @@ private:
                     long m) noexcept;
     static constexpr long tapRun = 256;
     Coefficients currentCoefficients() const noexcept;
+    // The coefficients part-way (u) through the running glide.
+    Coefficients coefficientsAt (float u) const noexcept;
+    CoefficientRun coefficientRun;
     // Runs a coefficient setter, then ramps from the values in force before it over
     // `samples` (coefficientGlideSeconds when 0).
     template <typename Set>
@@ -129,6 +139,7 @@ private:
 
     float decayTime = 1.0f;
     float decay = 1.0f;
+    float decayInUse = 1.0f; // what the tank applies now: `decay`, or on the way to it
     float dcCutFreq = 10.0f;
     float inDampFreq = 10000.0f;
     float tankDampFreq = 4000.0f;
