@@ -88,55 +88,64 @@ void addTaps (float* sums, long from, long to, const float* const* p, const floa
 void rvb::delayline_f::pushAndSumTaps (const float* in, long n, const float* gains, const long* ages, long count,
                                        float* out) noexcept
 {
-    long oldest = 0;
-    for (long i = 0; i < count; ++i)
-        oldest = std::max (oldest, ages[i]);
     // A run of m pushes keeps every sample the run's taps read while oldest + m <= size.
-    const long run = std::max (1L, size - oldest);
-    constexpr int group = 4;
+    const long run = longestRunFor (ages, count);
     for (long start = 0; start < n; start += run)
     {
         const long m = std::min (run, n - start);
         for (long k = 0; k < m; ++k)
             push (in[start + k]);
-        float* sums = out + start;
-        // Taps in groups of four, over stretches where none of them wraps.
-        for (long first = 0; first < count; first += group)
+        sumTapsOfRun (m, gains, ages, count, out + start);
+    }
+}
+
+long rvb::delayline_f::longestRunFor (const long* ages, long count) const noexcept
+{
+    long oldest = 0;
+    for (long i = 0; i < count; ++i)
+        oldest = std::max (oldest, ages[i]);
+    return std::max (1L, size - oldest);
+}
+
+void rvb::delayline_f::sumTapsOfRun (long m, const float* gains, const long* ages, long count, float* sums) const noexcept
+{
+    constexpr int group = 4;
+    // Taps in groups of four, over stretches where none of them wraps.
+    for (long first = 0; first < count; first += group)
+    {
+        const int taps = (int) std::min ((long) group, count - first);
+        const float* base[group];
+        long unwrapped[group];
+        std::array<long, group + 2> cuts {};
+        for (int j = 0; j < taps; ++j)
         {
-            const int taps = (int) std::min ((long) group, count - first);
-            const float* base[group];
-            long unwrapped[group];
-            std::array<long, group + 2> cuts {};
+            // Sample k of the run reads position index + (m - 1 - k) + age, wrapped.
+            long position = index + (m - 1) + ages[first + j];
+            while (position >= size)
+                position -= size;
+            base[j] = buffer.get() + position;
+            unwrapped[j] = std::min (m, position + 1);
+            cuts[(size_t) j + 1] = unwrapped[j];
+        }
+        cuts[(size_t) taps + 1] = m;
+        for (int j = 2; j <= taps; ++j) // at most four: an insertion sort
+            for (int i = j; i > 1 && cuts[(size_t) i - 1] > cuts[(size_t) i]; --i)
+                std::swap (cuts[(size_t) i - 1], cuts[(size_t) i]);
+        for (int c = 0; c <= taps; ++c)
+        {
+            const long from = cuts[(size_t) c], to = cuts[(size_t) c + 1];
+            if (from >= to)
+                continue;
+            const float* p[group];
             for (int j = 0; j < taps; ++j)
+                p[j] = from < unwrapped[j] ? base[j] : base[j] + size;
+            const float* g = gains + first;
+            switch (taps)
             {
-                // Sample k of the run reads position index + (m - 1 - k) + age, wrapped.
-                long position = index + (m - 1) + ages[first + j];
-                while (position >= size)
-                    position -= size;
-                base[j] = buffer.get() + position;
-                unwrapped[j] = std::min (m, position + 1);
-                cuts[(size_t) j + 1] = unwrapped[j];
-            }
-            cuts[(size_t) taps + 1] = m;
-            for (int j = 2; j <= taps; ++j) // at most four: an insertion sort
-                for (int i = j; i > 1 && cuts[(size_t) i - 1] > cuts[(size_t) i]; --i)
-                    std::swap (cuts[(size_t) i - 1], cuts[(size_t) i]);
-            for (int c = 0; c <= taps; ++c)
-            {
-                const long from = cuts[(size_t) c], to = cuts[(size_t) c + 1];
-                if (from >= to)
-                    continue;
-                const float* p[group];
-                for (int j = 0; j < taps; ++j)
-                    p[j] = from < unwrapped[j] ? base[j] : base[j] + size;
-                const float* g = gains + first;
-                switch (taps)
-                {
-                    case 4: addTaps<4> (sums, from, to, p, g); break;
-                    case 3: addTaps<3> (sums, from, to, p, g); break;
-                    case 2: addTaps<2> (sums, from, to, p, g); break;
-                    default: addTaps<1> (sums, from, to, p, g); break;
-                }
+                case 4: addTaps<4> (sums, from, to, p, g); break;
+                case 3: addTaps<3> (sums, from, to, p, g); break;
+                case 2: addTaps<2> (sums, from, to, p, g); break;
+                default: addTaps<1> (sums, from, to, p, g); break;
             }
         }
     }

@@ -44,6 +44,11 @@ public:
     // block (a loop the compiler vectorises), in runs short enough that no push
     // overwrites a sample an earlier one still reads.
     void pushAndSumTaps (const float* in, long n, const float* gains, const long* ages, long count, float* out) noexcept;
+    // The same in two steps, for more than one set of taps over the same pushes:
+    // the longest run the taps allow, and, after a run of m push() calls, adding
+    // each sample's weighted taps to sums[k].
+    long longestRunFor (const long* ages, long count) const noexcept;
+    void sumTapsOfRun (long m, const float* gains, const long* ages, long count, float* sums) const noexcept;
 
     // The input of k samples ago (k = 0 is the sample just pushed).
     float tap (long k) const noexcept

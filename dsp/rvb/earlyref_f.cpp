@@ -171,15 +171,40 @@ void rvb::earlyref_f::processreplace (float* inL, float* inR, float* outL, float
     if (n <= 0 || tapCountL == 0 || tapCountR == 0)
         return;
 
-    // A finished fade may start the pending one at once: keep gliding until none runs.
     long k = 0;
-    for (; k < n && isGliding(); ++k)
+    while (k < n && isGliding())
     {
-        processSamples<true> (inL + k, inR + k, outL + k, outR + k, 1);
-        if (! isGliding())
-            finishGlides();
+        // A pre-delay fade goes sample by sample; a size cross-fade alone runs
+        // block-wise, the old and the new reflections summed apart and mixed.
+        const long m = preDelayFade.active() ? 1 : std::min (n - k, sizeFade.samplesLeft());
+        if (preDelayFade.active())
+            processSamples<true> (inL + k, inR + k, outL + k, outR + k, m);
+        else
+            processSamples<false> (inL + k, inR + k, outL + k, outR + k, m);
+        finishGlides(); // a finished fade may start a waiting one at once
+        k += m;
     }
     processSamples<false> (inL + k, inR + k, outL + k, outR + k, n - k);
+}
+
+void rvb::earlyref_f::sumCrossfading (delayline_f& line, const float* in, long m, const float* gains,
+                                      const long* from, const long* to, long count, const float* fromShare,
+                                      const float* toShare, float* out) noexcept
+{
+    std::array<float, reflectionRun> old, fresh;
+    const long run = std::min (line.longestRunFor (from, count), line.longestRunFor (to, count));
+    for (long start = 0; start < m; start += run)
+    {
+        const long piece = std::min (run, m - start);
+        for (long k = 0; k < piece; ++k)
+            line.push (in[start + k]);
+        std::fill (old.begin(), old.begin() + piece, 0.0f);
+        std::fill (fresh.begin(), fresh.begin() + piece, 0.0f);
+        line.sumTapsOfRun (piece, gains, from, count, old.data());
+        line.sumTapsOfRun (piece, gains, to, count, fresh.data());
+        for (long k = 0; k < piece; ++k)
+            out[start + k] = fromShare[start + k] * old[(size_t) k] + toShare[start + k] * fresh[(size_t) k];
+    }
 }
 
 float rvb::earlyref_f::reflections (const delayline_f& line, const float* gains, const float* delays,
@@ -212,8 +237,26 @@ void rvb::earlyref_f::processSamples (const float* inL, const float* inR, float*
                 agesR[(size_t) i] = (long) delayR[i];
             runL.fill (0.0f);
             runR.fill (0.0f);
-            lineL.pushAndSumTaps (inL + start, m, gainL.get(), agesL.data(), tapCountL, runL.data());
-            lineR.pushAndSumTaps (inR + start, m, gainR.get(), agesR.data(), tapCountR, runR.data());
+            if (sizeFade.active())
+            {
+                // Both sides share the cross-fade's progress.
+                std::array<float, reflectionRun> fromShare, toShare;
+                for (long k = 0; k < m; ++k)
+                {
+                    const auto gains = glide_f::equalPower (sizeFade.next());
+                    fromShare[(size_t) k] = gains.from;
+                    toShare[(size_t) k] = gains.to;
+                }
+                sumCrossfading (lineL, inL + start, m, gainL.get(), fadeFromL.data(), agesL.data(), tapCountL,
+                                fromShare.data(), toShare.data(), runL.data());
+                sumCrossfading (lineR, inR + start, m, gainR.get(), fadeFromR.data(), agesR.data(), tapCountR,
+                                fromShare.data(), toShare.data(), runR.data());
+            }
+            else
+            {
+                lineL.pushAndSumTaps (inL + start, m, gainL.get(), agesL.data(), tapCountL, runL.data());
+                lineR.pushAndSumTaps (inR + start, m, gainR.get(), agesR.data(), tapCountR, runR.data());
+            }
         }
         processRun<gliding> (inL + start, inR + start, outL + start, outR + start, m, runL.data(), runR.data());
     }
@@ -398,7 +441,7 @@ void rvb::earlyref_f::finishGlides() noexcept
 {
     if (pendingFactor > 0.0f && ! sizeFade.active())
         startSizeFade (std::exchange (pendingFactor, 0.0f));
-    if (preDelayPending >= 0)
+    if (preDelayPending >= 0 && ! preDelayFade.active())
     {
         const long pending = preDelayPending;
         preDelayPending = -1;

@@ -69,6 +69,11 @@ private:
     float reflections (const delayline_f& line, const float* gains, const float* delays, const long* from,
                        long count, bool moving, glide_f::Gains fade) const noexcept;
     void startSizeFade (float factor) noexcept;
+    // Pushes m inputs and gives each sample's reflections, cross-faded from the
+    // taps at `from` to those at `to` with the given shares.
+    static void sumCrossfading (delayline_f& line, const float* in, long m, const float* gains, const long* from,
+                                const long* to, long count, const float* fromShare, const float* toShare,
+                                float* out) noexcept;
     void startPreDelayFade (long samples) noexcept;
     void finishGlides() noexcept;
     void releaseTables() noexcept;

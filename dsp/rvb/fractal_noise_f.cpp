@@ -5,24 +5,34 @@
 
 rvb::fractal_noise_f::fractal_noise_f()
 {
-    for (auto& table : tables)
+    for (auto* table : { &tables[0], &tables[1], &firstTable })
     {
-        table.alloc (length, 1);
-        table.mute();
+        table->alloc (length, 1);
+        table->mute();
     }
-    mute();
+    seed (noise_rng::defaultSeed);
 }
 
 void rvb::fractal_noise_f::seed (std::uint64_t value) noexcept
 {
+    // The first table of the seeded sequence is built here once and kept, so that
+    // starting the sequence again (a cleared tank) costs a copy, not a table.
     seedValue = value;
     random.reseed (value);
+    playing = 1;
+    startBuilding();
+    build (length);
+    std::copy (tables[0].left, tables[0].left + length, firstTable.left);
+    afterFirstTable = random;
+    mute();
 }
 
 void rvb::fractal_noise_f::mute() noexcept
 {
-    random.reseed (seedValue);
-    remaining = 0;
+    std::copy (firstTable.left, firstTable.left + length, tables[0].left);
+    playing = 0;
+    remaining = length;
+    random = afterFirstTable;
     startBuilding();
 }
 
@@ -71,7 +81,7 @@ void rvb::fractal_noise_f::read (float* out, long m) noexcept
     {
         if (remaining == 0)
         {
-            build (length); // only the first table after a mute is built here at once
+            build (length); // already built while the other played: nothing left to do
             playing = 1 - playing;
             remaining = length;
             startBuilding();

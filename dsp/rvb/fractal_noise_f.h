@@ -20,9 +20,9 @@ public:
 
     fractal_noise_f();
 
-    // The sequence every render from silence starts with.
+    // Starts the sequence of this seed (every render from silence starts with it).
     void seed (std::uint64_t) noexcept;
-    // Back to the start of the seeded sequence.
+    // Back to the start of the seeded sequence; costs one table copy.
     void mute() noexcept;
     void read (float* out, long m) noexcept;
 
@@ -37,6 +37,9 @@ private:
     static constexpr long pointsPerSample = 2;
 
     slot_f tables[2];
+    // The seeded sequence's first table, and the generator as it stands after it.
+    slot_f firstTable;
+    noise_rng afterFirstTable;
     int playing = 0;
     long remaining = 0; // samples left in the playing table
 
