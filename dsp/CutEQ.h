@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CutoffGlide.h"
-#include "FilterDesign.h"
 #include "InlineIIR.h"
 
 #include <cmath>
@@ -14,7 +13,6 @@ template <typename SampleType, bool isHighPass>
 class CutEQ
 {
 public:
-    CutEQ() : coefficients (mv::makeCoefficientStorage (2)) {}
 
     void prepare (double newSampleRate, int numChannels, int /*unused*/ = 0)
     {
@@ -110,18 +108,16 @@ public:
     static constexpr float maximumCutoffRatio = 0.495f;
 
 private:
-    // Normalised as JUCE's coefficient objects do, then kept as plain numbers.
+    // a0 is exactly 1, so the design needs no normalising: b0, b1, b2, a1, a2.
     void design (float f) noexcept
     {
-        mv::writeCoefficients (*coefficients, designFor (f));
-        const auto* raw = coefficients->getRawCoefficients();
-        designed = { raw[0], raw[1], raw[2], raw[3], raw[4] };
+        const auto d = designFor (f);
+        designed = { d[0], d[1], d[2], d[4], d[5] };
     }
 
     float sampleRate = 44100.0f;
     float lastCutoff = 20000.0f;
     mv::CutoffGlide cutoff;
     std::vector<mv::SecondOrderSection> sections;
-    typename juce::dsp::IIR::Coefficients<float>::Ptr coefficients;
     std::array<float, 5> designed {};
 };
