@@ -1,7 +1,5 @@
 #pragma once
 
-#include "interpolation.h"
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -57,13 +55,6 @@ public:
         if (position >= size)
             position -= size;
         return buffer[position];
-    }
-
-    // tap at a fractional age, by four-point Hermite interpolation; exact at whole
-    // ages. Needs age + 2 within the line.
-    float tapInterpolated (float age) const noexcept
-    {
-        return hermiteAt (age, 0, size - 1, [this] (long k) { return tap (k); });
     }
 
 private:

@@ -171,20 +171,20 @@ void rvb::earlyref_f::processreplace (float* inL, float* inR, float* outL, float
     if (n <= 0 || tapCountL == 0 || tapCountR == 0)
         return;
 
+    // Stretches that end where a fade does, so that a waiting one starts on time;
+    // everything runs block-wise, the fades sample by sample inside.
     long k = 0;
     while (k < n && isGliding())
     {
-        // A pre-delay fade goes sample by sample; a size cross-fade alone runs
-        // block-wise, the old and the new reflections summed apart and mixed.
-        const long m = preDelayFade.active() ? 1 : std::min (n - k, sizeFade.samplesLeft());
-        if (preDelayFade.active())
-            processSamples<true> (inL + k, inR + k, outL + k, outR + k, m);
-        else
-            processSamples<false> (inL + k, inR + k, outL + k, outR + k, m);
-        finishGlides(); // a finished fade may start a waiting one at once
+        long m = n - k;
+        for (const auto* fade : { &sizeFade, &preDelayFade })
+            if (fade->active())
+                m = std::min (m, fade->samplesLeft());
+        processSamples (inL + k, inR + k, outL + k, outR + k, m);
+        finishGlides();
         k += m;
     }
-    processSamples<false> (inL + k, inR + k, outL + k, outR + k, n - k);
+    processSamples (inL + k, inR + k, outL + k, outR + k, n - k);
 }
 
 void rvb::earlyref_f::sumCrossfading (delayline_f& line, const float* in, long m, const float* gains,
@@ -207,62 +207,44 @@ void rvb::earlyref_f::sumCrossfading (delayline_f& line, const float* in, long m
     }
 }
 
-float rvb::earlyref_f::reflections (const delayline_f& line, const float* gains, const float* delays,
-                                    const long* from, long count, bool moving, glide_f::Gains fade) const noexcept
-{
-    float sum = 0.0f;
-    if (moving)
-        for (long i = 0; i < count; ++i)
-            sum += gains[i] * (fade.from * line.tap (from[i]) + fade.to * line.tap ((long) delays[i]));
-    else
-        for (long i = 0; i < count; ++i)
-            sum += gains[i] * line.tap ((long) delays[i]);
-    return sum;
-}
-
-template <bool gliding>
 void rvb::earlyref_f::processSamples (const float* inL, const float* inR, float* outL, float* outR, long n) noexcept
 {
-    // At rest the lines hear only the input, so the reflections of a whole run are
-    // summed first, tap by tap; gliding, they are read sample by sample.
+    // The lines hear only the input, so the reflections of a whole run are summed
+    // first, tap by tap.
     std::array<float, reflectionRun> runL, runR;
     for (long start = 0; start < n; start += reflectionRun)
     {
         const long m = std::min (reflectionRun, n - start);
-        if constexpr (! gliding)
+        for (long i = 0; i < tapCountL; ++i)
+            agesL[(size_t) i] = (long) delayL[i];
+        for (long i = 0; i < tapCountR; ++i)
+            agesR[(size_t) i] = (long) delayR[i];
+        runL.fill (0.0f);
+        runR.fill (0.0f);
+        if (sizeFade.active())
         {
-            for (long i = 0; i < tapCountL; ++i)
-                agesL[(size_t) i] = (long) delayL[i];
-            for (long i = 0; i < tapCountR; ++i)
-                agesR[(size_t) i] = (long) delayR[i];
-            runL.fill (0.0f);
-            runR.fill (0.0f);
-            if (sizeFade.active())
+            // Both sides share the cross-fade's progress.
+            std::array<float, reflectionRun> fromShare, toShare;
+            for (long k = 0; k < m; ++k)
             {
-                // Both sides share the cross-fade's progress.
-                std::array<float, reflectionRun> fromShare, toShare;
-                for (long k = 0; k < m; ++k)
-                {
-                    const auto gains = glide_f::equalPower (sizeFade.next());
-                    fromShare[(size_t) k] = gains.from;
-                    toShare[(size_t) k] = gains.to;
-                }
-                sumCrossfading (lineL, inL + start, m, gainL.get(), fadeFromL.data(), agesL.data(), tapCountL,
-                                fromShare.data(), toShare.data(), runL.data());
-                sumCrossfading (lineR, inR + start, m, gainR.get(), fadeFromR.data(), agesR.data(), tapCountR,
-                                fromShare.data(), toShare.data(), runR.data());
+                const auto gains = glide_f::equalPower (sizeFade.next());
+                fromShare[(size_t) k] = gains.from;
+                toShare[(size_t) k] = gains.to;
             }
-            else
-            {
-                lineL.pushAndSumTaps (inL + start, m, gainL.get(), agesL.data(), tapCountL, runL.data());
-                lineR.pushAndSumTaps (inR + start, m, gainR.get(), agesR.data(), tapCountR, runR.data());
-            }
+            sumCrossfading (lineL, inL + start, m, gainL.get(), fadeFromL.data(), agesL.data(), tapCountL,
+                            fromShare.data(), toShare.data(), runL.data());
+            sumCrossfading (lineR, inR + start, m, gainR.get(), fadeFromR.data(), agesR.data(), tapCountR,
+                            fromShare.data(), toShare.data(), runR.data());
         }
-        processRun<gliding> (inL + start, inR + start, outL + start, outR + start, m, runL.data(), runR.data());
+        else
+        {
+            lineL.pushAndSumTaps (inL + start, m, gainL.get(), agesL.data(), tapCountL, runL.data());
+            lineR.pushAndSumTaps (inR + start, m, gainR.get(), agesR.data(), tapCountR, runR.data());
+        }
+        processRun (inL + start, inR + start, outL + start, outR + start, m, runL.data(), runR.data());
     }
 }
 
-template <bool gliding>
 void rvb::earlyref_f::processRun (const float* inL, const float* inR, float* outL, float* outR, long n,
                                   float* summedL, float* summedR) noexcept
 {
@@ -276,67 +258,40 @@ void rvb::earlyref_f::processRun (const float* inL, const float* inR, float* out
         return low.process (high.process (diffusion.process (v)));
     };
 
-    if constexpr (! gliding)
+    // Every delay runs over the whole run first.
+    std::array<float, reflectionRun> sL, sR, crossL, crossR;
+    dryDelayL.processRun (inL, outL, n);
+    dryDelayR.processRun (inR, outR, n);
+    if (preDelayFade.active())
     {
-        // At rest every delay runs over the whole run first.
-        std::array<float, reflectionRun> sL, sR, crossL, crossR;
-        dryDelayL.processRun (inL, outL, n);
-        dryDelayR.processRun (inR, outR, n);
+        // A new pre-delay: a cross-fade of the old and the new tap of the same line.
+        for (long k = 0; k < n; ++k)
+        {
+            const float share = preDelayFade.next();
+            sL[(size_t) k] = wetDelayL.process (summedL[k], preDelayFrom, wetDelayL.getsize(), share);
+            sR[(size_t) k] = wetDelayR.process (summedR[k], preDelayFrom, wetDelayR.getsize(), share);
+        }
+    }
+    else
+    {
         wetDelayL.processRun (summedL, sL.data(), n);
         wetDelayR.processRun (summedR, sR.data(), n);
-        float* crossInL = summedL; // no longer needed: reused
-        float* crossInR = summedR;
-        for (long k = 0; k < n; ++k)
-        {
-            outL[k] = dryR * outL[k];
-            outR[k] = dryR * outR[k];
-            crossInL[k] = inR[k] + sR[k];
-            crossInR[k] = inL[k] + sL[k];
-        }
-        crossDelayL.processRun (crossInL, crossL.data(), n);
-        crossDelayR.processRun (crossInR, crossR.data(), n);
-        for (long k = 0; k < n; ++k)
-        {
-            const lanes_f y = wet (lanesAt (crossL.data(), crossR.data(), k), lanesAt (sL.data(), sR.data(), k));
-            storeLanes (lanesAt (outL, outR, k) + y, outL, outR, k);
-        }
-        return;
     }
-
+    float* crossInL = summedL; // no longer needed: reused
+    float* crossInR = summedR;
     for (long k = 0; k < n; ++k)
     {
-        outL[k] = dryR * dryDelayL.process (inL[k]);
-        outR[k] = dryR * dryDelayR.process (inR[k]);
-
-        float sL = 0.0f, sR = 0.0f;
-        if constexpr (gliding)
-        {
-            lineL.push (inL[k]);
-            lineR.push (inR[k]);
-            const bool moving = sizeFade.active();
-            const auto fade = glide_f::equalPower (moving ? sizeFade.next() : 1.0f);
-            sL = reflections (lineL, gainL.get(), delayL.get(), fadeFromL.data(), tapCountL, moving, fade);
-            sR = reflections (lineR, gainR.get(), delayR.get(), fadeFromR.data(), tapCountR, moving, fade);
-        }
-        else
-        {
-            sL = summedL[k];
-            sR = summedR[k];
-        }
-
-        // The pre-delay: while a change fades, a cross-fade of the old and new taps.
-        const bool fading = gliding && preDelayFade.active();
-        const float share = fading ? preDelayFade.next() : 1.0f;
-        auto delayed = [&] (delay_f& line, float x) noexcept {
-            return fading ? line.process (x, preDelayFrom, line.getsize(), share) : line.process (x);
-        };
-        sL = delayed (wetDelayL, sL);
-        sR = delayed (wetDelayR, sR);
-
-        float yL, yR;
-        unpack (wet (lanes (crossDelayL.process (inR[k] + sR), crossDelayR.process (inL[k] + sL)), lanes (sL, sR)), yL, yR);
-        outL[k] += yL;
-        outR[k] += yR;
+        outL[k] = dryR * outL[k];
+        outR[k] = dryR * outR[k];
+        crossInL[k] = inR[k] + sR[k];
+        crossInR[k] = inL[k] + sL[k];
+    }
+    crossDelayL.processRun (crossInL, crossL.data(), n);
+    crossDelayR.processRun (crossInR, crossR.data(), n);
+    for (long k = 0; k < n; ++k)
+    {
+        const lanes_f y = wet (lanesAt (crossL.data(), crossR.data(), k), lanesAt (sL.data(), sR.data(), k));
+        storeLanes (lanesAt (outL, outR, k) + y, outL, outR, k);
     }
 }
 

@@ -59,15 +59,11 @@ public:
     const biquad_f& getDiffusionAllpassL() const noexcept { return diffAP_L; }
 
 private:
-    template <bool gliding>
     void processSamples (const float* inL, const float* inR, float* outL, float* outR, long n) noexcept;
-    // At rest the reflections come summed (the arrays are then reused).
-    template <bool gliding>
+    // The reflections come summed (the arrays are then reused).
     void processRun (const float* inL, const float* inR, float* outL, float* outR, long n, float* summedL,
                      float* summedR) noexcept;
     static constexpr long reflectionRun = 256;
-    float reflections (const delayline_f& line, const float* gains, const float* delays, const long* from,
-                       long count, bool moving, glide_f::Gains fade) const noexcept;
     void startSizeFade (float factor) noexcept;
     // Pushes m inputs and gives each sample's reflections, cross-faded from the
     // taps at `from` to those at `to` with the given shares.

@@ -2,8 +2,6 @@
 
 #include "allocation.h"
 
-#include "interpolation.h"
-
 #include <algorithm>
 #include <cmath>
 

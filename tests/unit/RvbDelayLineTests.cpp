@@ -72,16 +72,13 @@ TEST (RvbSanitize, EveryFormAgreesToTheBit)
     EXPECT_EQ (failures, 0);
 }
 
-TEST (RvbInterpolation, FloorsAgreeAcrossWholeNumbersAndBetween)
+TEST (RvbInterpolation, FloorAgreesAcrossWholeNumbersAndBetween)
 {
     std::vector<float> values { 0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -0.5f, 1e-30f, -1e-30f, 2.9999998f, -2.9999998f };
     for (float x = -1000.0f; x < 1000.0f; x += 0.37f)
         values.push_back (x);
     for (float x : values)
-    {
-        EXPECT_EQ (rvb::floorOf (x), std::floor (x)) << x;
         EXPECT_EQ (rvb::floorToInt (x), (int) std::floor (x)) << x;
-    }
 }
 
 TEST (RvbDelay, EmptyDelayPassesAndSizedDelayDelays)

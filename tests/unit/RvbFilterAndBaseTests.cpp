@@ -207,32 +207,30 @@ TEST (RvbBase, PreDelaySizesAndEmptiesTheWetLines)
     EXPECT_EQ (base.getWetDelayL().getsize(), 960);
 }
 
-TEST (RvbGlide, RetargetingMidWayKeepsTheSpeedAndStillEndsExactly)
+TEST (RvbGlide, RisesSmoothlyAndEndsExactly)
 {
-    // A quantity glides from 0 to 100; half-way it is sent on to 300.
     rvb::glide_f glide;
     glide.start (1000);
-    for (int i = 0; i < 500; ++i)
-        glide.next();
-    const float here = rvb::glide_f::mix (0.0f, 100.0f, glide.value());
-    const float speedBefore = 100.0f * glide.speed();
-    glide.restart (2000, 100.0f, 300.0f - here);
-    EXPECT_NEAR (rvb::glide_f::mix (here, 300.0f, glide.next()) - here, speedBefore, 0.01f * speedBefore);
-
-    float last = here;
-    while (glide.active())
+    float last = 0.0f;
+    for (int i = 0; i < 1000; ++i)
     {
-        const float now = rvb::glide_f::mix (here, 300.0f, glide.next());
+        const float now = glide.next();
         EXPECT_GE (now, last);
+        if (i == 0 || i == 999)
+            EXPECT_LT (now - last, 1.0e-5f); // leaves and arrives at rest
         last = now;
     }
     EXPECT_EQ (glide.value(), 1.0f);
+    EXPECT_FALSE (glide.active());
+    EXPECT_EQ (glide.next(), 1.0f);
 
-    // Turning back starts from rest rather than overshooting.
-    rvb::glide_f back;
-    back.start (1000);
-    for (int i = 0; i < 500; ++i)
-        back.next();
-    back.restart (1000, 100.0f, -50.0f);
-    EXPECT_NEAR (back.next(), 0.0f, 1.0e-5f);
+    // Cross-fade gains: equal power keeps unrelated signals' level; complementary
+    // gains never exceed unity together.
+    for (float u : { 0.0f, 0.3f, 0.5f, 1.0f })
+    {
+        const auto power = rvb::glide_f::equalPower (u);
+        EXPECT_NEAR (power.from * power.from + power.to * power.to, 1.0f, 1.0e-6f);
+        const auto sum = rvb::glide_f::complementary (u);
+        EXPECT_FLOAT_EQ (sum.from + sum.to, 1.0f);
+    }
 }
