@@ -18,10 +18,30 @@ public:
         return step (x, readBehind (size));
     }
 
-    // process reading a cross-fade of two lengths inside the room (a length change).
-    float process (float x, long from, long to, float gainFrom, float gainTo) noexcept
+    // processRun with each sample's feedback, reading a cross-fade of the heads at
+    // two lengths inside the room (a length change) with each sample's gains.
+    void processCrossfadeRun (float* data, long m, long from, long to, const float* gainFrom, const float* gainTo,
+                              const float* feedbacks) noexcept
     {
-        return step (x, gainFrom * readBehind (from) + gainTo * readBehind (to));
+        alignas (16) float stored[maxRun];
+        for (long start = 0; start < m;)
+        {
+            const long piece = std::min ({ m - start, from, to, maxRun });
+            float* x = data + start;
+            peekCrossfadeRun (from, to, piece, gainFrom + start, gainTo + start, stored);
+            for (long k = 0; k < piece; ++k)
+            {
+                const float g = feedbacks[start + k];
+                const float o = stored[k];
+                const float w = x[k] + g * o;
+                x[k] = sanitizeFlat (o - g * w);
+                stored[k] = w;
+            }
+            pushRun (stored, piece);
+            start += piece;
+        }
+        if (m > 0)
+            feedback = feedbacks[m - 1];
     }
 
     // process over a run, in place, in pieces no longer than the line (so that

@@ -43,16 +43,6 @@ public:
         }
     }
 
-    // process reading a cross-fade of two lengths inside the room, with a gain for
-    // each (a length change).
-    float process (float x, long from, long to, float gainFrom, float gainTo) noexcept
-    {
-        buffer[index] = x;
-        const float y = gainFrom * readBehind (from) + gainTo * readBehind (to);
-        advance();
-        return y;
-    }
-
     // process reading a cross-fade from the tap at length `from` to the tap at `to`
     // (share 0 ... 1 of the latter), both inside the room.
     float process (float x, long from, long to, float share) noexcept

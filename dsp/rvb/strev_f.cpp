@@ -241,58 +241,78 @@ void rvb::strev_f::processreplace (float* inL, float* inR, float* outL, float* o
     fadeSpacingLeft = std::max (0L, fadeSpacingLeft - std::max (0L, n));
     long k = 0;
     // Stretches that end where a glide does, so that each lands at its exact
-    // sample. A size cross-fade runs sample by sample; a coefficient glide alone
-    // runs the way the tank does at rest, with each sample's coefficients.
+    // sample; every glide runs the way the tank does at rest, with each sample's
+    // coefficients and head gains.
     while (k < n && isGliding())
     {
-        long m;
-        if (sizeFade.active())
+        auto& run = glideRun;
+        long m = std::min (n - k, (long) run.decay.size());
+        for (const auto* glide : { &sizeFade, &coefficientGlide })
+            if (glide->active())
+                m = std::min (m, glide->samplesLeft());
+        const bool fading = sizeFade.active();
+        for (long j = 0; j < m; ++j)
         {
-            m = std::min (n - k, sizeFade.samplesLeft());
-            processSamples<true> (inL + k, inR + k, outL + k, outR + k, m);
-        }
-        else
-        {
-            auto& run = coefficientRun;
-            m = std::min ({ n - k, (long) run.decay.size(), coefficientGlide.samplesLeft() });
-            for (long j = 0; j < m; ++j)
+            const auto now = coefficientGlide.active() ? coefficientsAt (coefficientGlide.next()) : currentCoefficients();
+            run.decay[(size_t) j] = now.decay;
+            run.inputAmount1[(size_t) j] = -now.inputDiffusion1;
+            run.inputAmount2[(size_t) j] = -now.inputDiffusion2;
+            run.decayAmount1[(size_t) j] = -now.decayDiffusion1;
+            run.decayAmount2[(size_t) j] = now.decayDiffusion2;
+            if (fading)
             {
-                const auto now = coefficientsAt (coefficientGlide.next());
-                run.decay[(size_t) j] = now.decay;
-                run.inputAmount1[(size_t) j] = -now.inputDiffusion1;
-                run.inputAmount2[(size_t) j] = -now.inputDiffusion2;
-                run.decayAmount1[(size_t) j] = -now.decayDiffusion1;
-                run.decayAmount2[(size_t) j] = now.decayDiffusion2;
+                const float position = sizeFade.next();
+                const auto loop = glide_f::complementary (position), taps = glide_f::equalPower (position);
+                run.loopFrom[(size_t) j] = loop.from;
+                run.loopTo[(size_t) j] = loop.to;
+                run.tapFrom[(size_t) j] = taps.from;
+                run.tapTo[(size_t) j] = taps.to;
             }
-            processSamples<false> (inL + k, inR + k, outL + k, outR + k, m, &run);
         }
+        if (fading)
+            processSamples<true> (inL + k, inR + k, outL + k, outR + k, m, &run);
+        else
+            processSamples<false> (inL + k, inR + k, outL + k, outR + k, m, &run);
         finishGlides();
         k += m;
     }
     processSamples<false> (inL + k, inR + k, outL + k, outR + k, n - k);
 }
 
-template <bool gliding>
+template <bool fading>
 void rvb::strev_f::processSamples (const float* inL, const float* inR, float* outL, float* outR, long n,
-                                   const CoefficientRun* ramp) noexcept
+                                   const GlideRun* ramp) noexcept
 {
-    // At rest the recursion runs stage by stage over a run no longer than the
-    // tank delays, and the output taps are read
-    // after it, tap by tap, as long as no write of the run reaches a tap first.
+    // The recursion runs stage by stage over a run no longer than the tank delays
+    // (at both lengths while they cross-fade), and the output taps are read after
+    // it, tap by tap, as long as no write of the run reaches a tap first.
     const ringbuffer_f* tapped[] = { &tankDelayL1, &tankDelayL2, &tankDelayR1, &tankDelayR2, &decayAP_L, &decayAP_R };
     long longestRun = tapRun;
     for (const auto* line : { &tankDelayL1, &tankDelayL2, &tankDelayR1, &tankDelayR2 })
         longestRun = std::min (longestRun, line->getsize());
     for (const auto* line : tapped)
         longestRun = std::min (longestRun, line->getcapacity() - line->getsize() + 1);
+    if constexpr (fading)
+    {
+        // The same lines at their new lengths (a tap is never longer than its line).
+        const size_t tappedLines[] = { 8, 9, 10, 11, 6, 7 };
+        for (size_t i = 0; i < 6; ++i)
+        {
+            const long length = lineTo[tappedLines[i]];
+            if (i < 4)
+                longestRun = std::min (longestRun, length);
+            longestRun = std::min (longestRun, tapped[i]->getcapacity() - length + 1);
+        }
+    }
     longestRun = std::max (longestRun, 1L);
     std::array<float, tapRun> tappedL, tappedR;
     for (long start = 0; start < n; start += longestRun)
     {
         const long m = std::min (longestRun, n - start);
-        if constexpr (gliding)
+        if constexpr (fading)
         {
-            recurseGliding (inL + start, inR + start, m, tappedL.data(), tappedR.data());
+            recurseFading (inL + start, inR + start, m, *ramp, start);
+            readTaps (m, tappedL.data(), tappedR.data(), ramp, start);
         }
         else
         {
@@ -303,7 +323,7 @@ void rvb::strev_f::processSamples (const float* inL, const float* inR, float* ou
     }
 }
 
-void rvb::strev_f::readTaps (long m, float* yL, float* yR) const noexcept
+void rvb::strev_f::readTaps (long m, float* yL, float* yR, const GlideRun* ramp, long offset) const noexcept
 {
     // Each side's taps in the order they are summed, with their signs (the first
     // one starts the sum).
@@ -329,8 +349,33 @@ void rvb::strev_f::readTaps (long m, float* yL, float* yR) const noexcept
                 line->combineTapRun<-1> (lengths[i], m, y);
         }
     };
-    combine (left, tapL, yL);
-    combine (right, tapR, yR);
+    // While the size cross-fades, each tap is read at both lengths, on equal power.
+    auto crossfade = [m, ramp, offset] (const Pattern& pattern, const std::array<long, numTaps>& fromLengths,
+                                        const std::array<long, numTaps>& toLengths, float* y) noexcept {
+        std::fill (y, y + m, 0.0f);
+        for (size_t i = 0; i < (size_t) numTaps; ++i)
+        {
+            const auto& [line, sign] = pattern[i];
+            for (auto [length, weights] : { std::pair { fromLengths[i], ramp->tapFrom.data() + offset },
+                                            std::pair { toLengths[i], ramp->tapTo.data() + offset } })
+            {
+                if (sign >= 0)
+                    line->combineWeightedTapRun<1> (length, m, weights, y);
+                else
+                    line->combineWeightedTapRun<-1> (length, m, weights, y);
+            }
+        }
+    };
+    if (ramp == nullptr)
+    {
+        combine (left, tapL, yL);
+        combine (right, tapR, yR);
+    }
+    else
+    {
+        crossfade (left, tapFromL, tapL, yL);
+        crossfade (right, tapFromR, tapR, yR);
+    }
 }
 
 void rvb::strev_f::finishRun (const float* inL, const float* inR, float* yL, float* yR, float* outL, float* outR,
@@ -349,7 +394,36 @@ void rvb::strev_f::finishRun (const float* inL, const float* inR, float* yL, flo
     }
 }
 
-void rvb::strev_f::recurse (const float* inL, const float* inR, long m, const CoefficientRun* ramp, long offset) noexcept
+template <typename DecayAt, typename AmountAt>
+void rvb::strev_f::recurseIndependent (const float* inL, const float* inR, long m, const float* noise, float* d,
+                                       float* modL, float* modR, float* feedbackL, float* feedbackR, float* bL,
+                                       float* bR, DecayAt&& decayAt, AmountAt&& modulatedAmountAt) noexcept
+{
+    // One loop, so that the processor overlaps the chains. The coefficients are
+    // fixed at rest, or each sample's own during a glide.
+    auto blocker = dcCut;     // copies the compiler keeps in registers
+    auto inputDamp = inDampLP;
+    lfo_pair oscillators (lfoL, lfoR);
+    iir1_pair modulation (modLP_L, modLP_R), damping (tankDampLP_L, tankDampLP_R);
+    const lanes_f wandering = lanes (wander, wander);
+    for (long k = 0; k < m; ++k)
+    {
+        d[k] = inputDamp.process (sanitize (blocker.process ((inL[k] + inR[k]) * 0.5f)));
+
+        const float shared = modNoise * noise[k];
+        storeLanes (modulation.process (wandering * (oscillators.process() + lanes (shared, -shared))), modL, modR, k);
+        const float amount = modulatedAmountAt (k);
+        feedbackL[k] = amount + feedbackNoise * noise[k];
+        feedbackR[k] = amount - feedbackNoise * noise[k];
+
+        const float decayNow = decayAt (k);
+        storeLanes (damping.process (lanesAt (bL, bR, k)) * lanes (decayNow, decayNow), bL, bR, k);
+    }
+    dcCut = blocker;
+    inDampLP = inputDamp;
+}
+
+void rvb::strev_f::recurse (const float* inL, const float* inR, long m, const GlideRun* ramp, long offset) noexcept
 {
     using Run = std::array<float, tapRun>;
     Run d, noise, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR;
@@ -363,32 +437,9 @@ void rvb::strev_f::recurse (const float* inL, const float* inR, long m, const Co
     tankDelayR1.peekRun (m, bR.data());
     noiseRun (noise.data(), m);
 
-    // Every recursion that does not wait for the modulated all-passes, in one loop
-    // so that the processor overlaps their chains. The coefficients are fixed at
-    // rest, or each sample's own during a glide.
-    auto independent = [&] (auto&& decayAt, auto&& modulatedAmountAt) noexcept {
-        auto blocker = dcCut;     // copies the compiler keeps in registers
-        auto inputDamp = inDampLP;
-        lfo_pair oscillators (lfoL, lfoR);
-        iir1_pair modulation (modLP_L, modLP_R), damping (tankDampLP_L, tankDampLP_R);
-        const lanes_f wandering = lanes (wander, wander);
-        for (long k = 0; k < m; ++k)
-        {
-            d[k] = inputDamp.process (sanitize (blocker.process ((inL[k] + inR[k]) * 0.5f)));
-
-            const float shared = modNoise * noise[k];
-            storeLanes (modulation.process (wandering * (oscillators.process() + lanes (shared, -shared))),
-                        modL.data(), modR.data(), k);
-            const float amount = modulatedAmountAt (k);
-            feedbackL[k] = amount + feedbackNoise * noise[k];
-            feedbackR[k] = amount - feedbackNoise * noise[k];
-
-            const float decayNow = decayAt (k);
-            storeLanes (damping.process (lanesAt (bL.data(), bR.data(), k)) * lanes (decayNow, decayNow), bL.data(),
-                        bR.data(), k);
-        }
-        dcCut = blocker;
-        inDampLP = inputDamp;
+    auto independent = [&] (auto&& decayAt, auto&& amountAt) noexcept {
+        recurseIndependent (inL, inR, m, noise.data(), d.data(), modL.data(), modR.data(), feedbackL.data(),
+                            feedbackR.data(), bL.data(), bR.data(), decayAt, amountAt);
     };
     if (ramp == nullptr)
     {
@@ -435,86 +486,49 @@ void rvb::strev_f::recurse (const float* inL, const float* inR, long m, const Co
     tankDelayR2.pushRun (bR.data(), m);
 }
 
-void rvb::strev_f::recurseGliding (const float* inL, const float* inR, long n, float* tappedL, float* tappedR) noexcept
+void rvb::strev_f::recurseFading (const float* inL, const float* inR, long m, const GlideRun& ramp, long offset) noexcept
 {
-    for (long k = 0; k < n; ++k)
+    using Run = std::array<float, tapRun>;
+    Run d, noise, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR;
+    const float* from = ramp.loopFrom.data() + offset;
+    const float* to = ramp.loopTo.data() + offset;
+    auto peek = [&] (const ringbuffer_f& line, size_t i, float* out) noexcept {
+        line.peekCrossfadeRun (lineFrom[i], lineTo[i], m, from, to, out);
+    };
+    peek (tankDelayR2, 11, aL.data());
+    peek (tankDelayL2, 9, aR.data());
+    peek (tankDelayL1, 8, bL.data());
+    peek (tankDelayR1, 10, bR.data());
+    noiseRun (noise.data(), m);
+
+    const float* decays = ramp.decay.data() + offset;
+    recurseIndependent (inL, inR, m, noise.data(), d.data(), modL.data(), modR.data(), feedbackL.data(),
+                        feedbackR.data(), bL.data(), bR.data(), [decays] (long k) noexcept { return decays[k]; },
+                        [amounts = ramp.decayAmount2.data() + offset] (long k) noexcept { return amounts[k]; });
+    allpass_f* inputs[] = { &inputAP1, &inputAP2, &inputAP3, &inputAP4 };
+    const float* inputAmounts[] = { ramp.inputAmount1.data(), ramp.inputAmount1.data(), ramp.inputAmount2.data(),
+                                    ramp.inputAmount2.data() };
+    for (size_t i = 0; i < 4; ++i)
+        inputs[i]->processCrossfadeRun (d.data(), m, lineFrom[i], lineTo[i], from, to, inputAmounts[i] + offset);
+    for (long k = 0; k < m; ++k)
     {
-        const float inputL = inL[k];
-        const float inputR = inR[k];
-
-        // While the size changes, every line is read at its old and its new length
-        // and the two cross-faded; the coefficients may move a little every sample.
-        float decayNow = decayInUse;
-        const bool fading = sizeFade.active();
-        const float position = fading ? sizeFade.next() : 1.0f;
-        const auto gains = glide_f::complementary (position);
-        const auto tapGains = glide_f::equalPower (position); // outside the loop
-        if (coefficientGlide.active())
-        {
-            const auto now = coefficientsAt (coefficientGlide.next());
-            decayNow = now.decay;
-            setAllpassFeedbacks (now.inputDiffusion1, now.inputDiffusion2, now.decayDiffusion1, now.decayDiffusion2);
-        }
-        auto pass = [&] (auto& line, size_t i, float x) noexcept {
-            return fading ? line.process (x, lineFrom[i], lineTo[i], gains.from, gains.to) : line.process (x);
-        };
-        auto behind = [&] (const ringbuffer_f& line, size_t i) noexcept {
-            return fading ? gains.from * line.readBehind (lineFrom[i]) + gains.to * line.readBehind (lineTo[i])
-                          : line.current();
-        };
-        auto modulated = [&] (allpassm_f& line, size_t i, float x, float modulation) noexcept {
-            return fading ? line.process (x, modulation, lineFrom[i], lineTo[i], gains.from, gains.to)
-                          : line.process (x, modulation);
-        };
-        auto tap = [&] (const ringbuffer_f& line, const std::array<long, numTaps>& from,
-                        const std::array<long, numTaps>& to, size_t i) noexcept {
-            return fading ? tapGains.from * line.readBehind (from[i]) + tapGains.to * line.readBehind (to[i])
-                          : line.readBehind (to[i]);
-        };
-
-        float d = sanitize (dcCut.process ((inputL + inputR) * 0.5f));
-        d = inDampLP.process (d);
-        d = pass (inputAP1, 0, d);
-        d = pass (inputAP2, 1, d);
-        d = pass (inputAP3, 2, d);
-        d = pass (inputAP4, 3, d);
-
-        const float feedL = decayNow * behind (tankDelayR2, 11);
-        const float feedR = decayNow * behind (tankDelayL2, 9);
-
-        const float noise = nextNoise();
-        const float modL = modLP_L.process (wander * (lfoL.process() + modNoise * noise));
-        const float modR = modLP_R.process (wander * (lfoR.process() - modNoise * noise));
-
-        modAP_L.setfeedbackNow (modAP_L.getfeedback() + feedbackNoise * noise);
-        const float aL = modulated (modAP_L, 4, feedL + d, modL);
-        const float bL = tankDampLP_L.process (pass (tankDelayL1, 8, aL));
-        pass (tankDelayL2, 9, pass (decayAP_L, 6, decayNow * bL));
-
-        modAP_R.setfeedbackNow (modAP_R.getfeedback() - feedbackNoise * noise);
-        const float aR = modulated (modAP_R, 5, feedR + d, modR);
-        const float bR = tankDampLP_R.process (pass (tankDelayR1, 10, aR));
-        pass (tankDelayR2, 11, pass (decayAP_R, 7, decayNow * bR));
-
-        float yL = tap (tankDelayR1, tapFromL, tapL, 0);
-        yL += tap (tankDelayR1, tapFromL, tapL, 1);
-        yL -= tap (decayAP_R, tapFromL, tapL, 2);
-        yL += tap (tankDelayR2, tapFromL, tapL, 3);
-        yL -= tap (tankDelayL1, tapFromL, tapL, 4);
-        yL -= tap (decayAP_L, tapFromL, tapL, 5);
-        yL -= tap (tankDelayL2, tapFromL, tapL, 6);
-
-        float yR = tap (tankDelayL1, tapFromR, tapR, 0);
-        yR += tap (tankDelayL1, tapFromR, tapR, 1);
-        yR -= tap (decayAP_L, tapFromR, tapR, 2);
-        yR += tap (tankDelayL2, tapFromR, tapR, 3);
-        yR -= tap (tankDelayR1, tapFromR, tapR, 4);
-        yR -= tap (decayAP_R, tapFromR, tapR, 5);
-        yR -= tap (tankDelayR2, tapFromR, tapR, 6);
-
-        tappedL[k] = yL;
-        tappedR[k] = yR;
+        aL[k] = decays[k] * aL[k] + d[k];
+        aR[k] = decays[k] * aR[k] + d[k];
     }
+    // The modulated all-passes' two heads each keep an interpolator: sample by sample.
+    for (long k = 0; k < m; ++k)
+    {
+        modAP_L.setfeedbackNow (feedbackL[k]);
+        aL[k] = modAP_L.process (aL[k], modL[k], lineFrom[4], lineTo[4], from[k], to[k]);
+        modAP_R.setfeedbackNow (feedbackR[k]);
+        aR[k] = modAP_R.process (aR[k], modR[k], lineFrom[5], lineTo[5], from[k], to[k]);
+    }
+    tankDelayL1.pushRun (aL.data(), m);
+    tankDelayR1.pushRun (aR.data(), m);
+    decayAP_L.processCrossfadeRun (bL.data(), m, lineFrom[6], lineTo[6], from, to, ramp.decayAmount1.data() + offset);
+    decayAP_R.processCrossfadeRun (bR.data(), m, lineFrom[7], lineTo[7], from, to, ramp.decayAmount1.data() + offset);
+    tankDelayL2.pushRun (bL.data(), m);
+    tankDelayR2.pushRun (bR.data(), m);
 }
 
 std::array<long, rvb::strev_f::numLines> rvb::strev_f::lineLengthsFor (float factor) noexcept

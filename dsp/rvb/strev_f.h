@@ -100,22 +100,32 @@ private:
         float decay, inputDiffusion1, inputDiffusion2, decayDiffusion1, decayDiffusion2;
     };
 
-    // Each sample's coefficients while a coefficient glide runs alone.
-    struct CoefficientRun
+    // Each sample's coefficients while a glide runs, and while the size
+    // cross-fades, the gains of the old and new heads (in the loop and at the taps).
+    struct GlideRun
     {
         std::array<float, 256> decay, inputAmount1, inputAmount2, decayAmount1, decayAmount2;
+        std::array<float, 256> loopFrom, loopTo, tapFrom, tapTo;
     };
-    template <bool gliding>
+    // `fading`: the size cross-fades (and `ramp` is given).
+    template <bool fading>
     void processSamples (const float* inL, const float* inR, float* outL, float* outR, long n,
-                         const CoefficientRun* ramp = nullptr) noexcept;
-    // The recursion sample by sample while gliding; it also reads the taps.
-    void recurseGliding (const float* inL, const float* inR, long n, float* tappedL, float* tappedR) noexcept;
+                         const GlideRun* ramp = nullptr) noexcept;
+    // The recursion while the size cross-fades: as at rest, every line read at its
+    // old and new length and the two mixed.
+    void recurseFading (const float* inL, const float* inR, long m, const GlideRun& ramp, long offset) noexcept;
     // The recursion at rest, stage by stage over a run no longer than the
     // cross-feeding lines, so that every stage's input is known before it runs.
     // With `ramp`, each sample's coefficients come from it (from `offset` on).
-    void recurse (const float* inL, const float* inR, long m, const CoefficientRun* ramp, long offset) noexcept;
+    void recurse (const float* inL, const float* inR, long m, const GlideRun* ramp, long offset) noexcept;
+    // The recursion's loop that does not wait for the modulated all-passes.
+    template <typename DecayAt, typename AmountAt>
+    void recurseIndependent (const float* inL, const float* inR, long m, const float* noise, float* d, float* modL,
+                             float* modR, float* feedbackL, float* feedbackR, float* bL, float* bR, DecayAt&& decayAt,
+                             AmountAt&& modulatedAmountAt) noexcept;
     void noiseRun (float* out, long m) noexcept;
-    void readTaps (long m, float* yL, float* yR) const noexcept;
+    // With `ramp`, each tap cross-fades from its old length to its new one.
+    void readTaps (long m, float* yL, float* yR, const GlideRun* ramp = nullptr, long offset = 0) const noexcept;
     // Output damping, wet and dry delays and the mix, after the recursion.
     void finishRun (const float* inL, const float* inR, float* yL, float* yR, float* outL, float* outR,
                     long m) noexcept;
@@ -123,7 +133,7 @@ private:
     Coefficients currentCoefficients() const noexcept;
     // The coefficients part-way (u) through the running glide.
     Coefficients coefficientsAt (float u) const noexcept;
-    CoefficientRun coefficientRun;
+    GlideRun glideRun;
     // Runs a coefficient setter, then ramps from the values in force before it over
     // `samples` (coefficientGlideSeconds when 0).
     template <typename Set>
