@@ -51,23 +51,35 @@ public:
 
         if (cutoff.isMoving() || cutoff.getTarget() != lastCutoff)
         {
-            // All channels move together, sample by sample.
+            // All channels move together, sample by sample, on straight lines
+            // between designs a few samples apart.
             auto* const* channels = buffer.getArrayOfWritePointers();
-            for (int i = 0; i < numSamples; ++i)
+            for (int i = 0; i < numSamples;)
             {
-                const float f = cutoff.next();
+                const int step = std::min (mv::CutoffGlide::designInterval, numSamples - i);
+                const auto from = designed;
+                const float f = cutoff.advance (step);
                 if (f != lastCutoff)
                 {
                     lastCutoff = f;
                     design (f);
                 }
-                for (int channel = 0; channel < numChannels; ++channel)
+                for (int j = 1; j <= step; ++j, ++i)
                 {
-                    auto& section = sections[(size_t) channel];
-                    section.c = designed;
-                    channels[channel][i] = section.processSample (channels[channel][i]);
+                    const float u = (float) j / (float) step;
+                    std::array<float, 5> now;
+                    for (size_t c = 0; c < now.size(); ++c)
+                        now[c] = from[c] + u * (designed[c] - from[c]);
+                    for (int channel = 0; channel < numChannels; ++channel)
+                    {
+                        auto& section = sections[(size_t) channel];
+                        section.c = now;
+                        channels[channel][i] = section.processSample (channels[channel][i]);
+                    }
                 }
             }
+            for (auto& section : sections)
+                section.c = designed;
             return;
         }
         if (numChannels == 2)

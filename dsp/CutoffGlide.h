@@ -45,12 +45,18 @@ public:
     float getCurrent() const noexcept { return currentHz; }
 
     // The cut-off for the next sample.
-    float next() noexcept
+    float next() noexcept { return advance (1); }
+
+    // The cut-off `samples` samples on (one exponential for them all).
+    float advance (long samples) noexcept
     {
         if (! moving)
             return targetHz;
-        stage1 += coefficient * (target - stage1);
-        stage2 += coefficient * (stage1 - stage2);
+        for (long k = 0; k < samples; ++k)
+        {
+            stage1 += coefficient * (target - stage1);
+            stage2 += coefficient * (stage1 - stage2);
+        }
         // Within a millionth of an octave: land exactly.
         if (std::abs (target - stage1) < settledOctaves && std::abs (target - stage2) < settledOctaves)
         {
@@ -60,6 +66,10 @@ public:
         currentHz = (float) std::exp2 (stage2);
         return currentHz;
     }
+
+    // Filters follow the glide with a design every this many samples and straight
+    // lines between them, per sample: as smooth, at a fraction of the cost.
+    static constexpr int designInterval = 8;
 
 private:
     static constexpr double settledOctaves = 1.0e-6;

@@ -94,6 +94,10 @@ void MorvanePlateDSP::designDampingFilters (float highCut, float lowCut) noexcep
         outputHigh[channel].setCoefficients (*highPassDesign);
         outputLow[channel].setCoefficients (*lowPassDesign);
     }
+    const auto& low = inputDamp[0].c;
+    const auto& high = outputHigh[0].c;
+    lowPassAt = { low[0], low[1], low[2] };
+    highPassAt = { high[0], high[1], high[2] };
 }
 
 void MorvanePlateDSP::updateBranchGains() noexcept
@@ -108,11 +112,24 @@ bool MorvanePlateDSP::fillMovingDampingDesigns (int n) noexcept
 {
     if (! highDampGlide.isMoving() && ! lowDampGlide.isMoving())
         return false;
+    // Designs a few samples apart, straight lines between them.
     const float fs = (float) sampleRate;
-    for (int i = 0; i < n; ++i)
+    auto lerp = [] (const mv::FirstOrderCoefficients& a, const mv::FirstOrderCoefficients& b, float u) noexcept {
+        return mv::FirstOrderCoefficients { a.b0 + u * (b.b0 - a.b0), a.b1 + u * (b.b1 - a.b1), a.a1 + u * (b.a1 - a.a1) };
+    };
+    for (int i = 0; i < n;)
     {
-        lowPassNow[(size_t) i] = mv::FirstOrderCoefficients::lowPass (highDampGlide.next(), fs);
-        highPassNow[(size_t) i] = mv::FirstOrderCoefficients::highPass (lowDampGlide.next(), fs);
+        const int step = std::min (mv::CutoffGlide::designInterval, n - i);
+        const auto lowPass = mv::FirstOrderCoefficients::lowPass (highDampGlide.advance (step), fs);
+        const auto highPass = mv::FirstOrderCoefficients::highPass (lowDampGlide.advance (step), fs);
+        for (int j = 1; j <= step; ++j, ++i)
+        {
+            const float u = (float) j / (float) step;
+            lowPassNow[(size_t) i] = lerp (lowPassAt, lowPass, u);
+            highPassNow[(size_t) i] = lerp (highPassAt, highPass, u);
+        }
+        lowPassAt = lowPass;
+        highPassAt = highPass;
     }
     // Arrived: from the next chunk on, the exact design of the setting.
     if (! highDampGlide.isMoving() && ! lowDampGlide.isMoving())

@@ -93,6 +93,7 @@ private:
     Smoothed outputHighGainSmoothed, outputLowGainSmoothed;
     mv::CutoffGlide highDampGlide, lowDampGlide;
     std::array<mv::FirstOrderCoefficients, chunkSize> lowPassNow {}, highPassNow {};
+    mv::FirstOrderCoefficients lowPassAt { 1.0f, 0.0f, 0.0f }, highPassAt { 1.0f, 0.0f, 0.0f };
     Smoothed earlySendSmoothed, earlyLvlSmoothed, lateLvlSmoothed, widthSmoothed, modRateSmoothed, modDepthSmoothed;
     std::array<float, chunkSize> earlyL {}, earlyR {}, tankL {}, tankR {};
 
