@@ -384,6 +384,85 @@ TEST (CleanAudio, SizeMovesKeepTheTailsPitch)
     }
 }
 
+namespace
+{
+// White noise from the sample's index, so that every render hears the same.
+float noiseAt (long n)
+{
+    auto x = (std::uint32_t) n * 2654435761u;
+    x ^= x >> 15;
+    x *= 2246822519u;
+    x ^= x >> 13;
+    return 0.1f * ((float) (x & 0xffffff) / (float) 0xffffff - 0.5f);
+}
+
+// RT60 from the decay between -5 and -35 dB of the level at the cut (10 ms windows).
+double reverberationTime (const PadRender& render, long cut)
+{
+    const long window = (long) (0.01 * rate);
+    auto levelAt = [&] (long start) { return render.level ((double) start / rate, (double) (start + window) / rate); };
+    const double start = levelAt (cut);
+    double t5 = -1.0, t35 = -1.0;
+    for (long at = cut; at + window <= render.position; at += window)
+    {
+        const double below = start - levelAt (at);
+        if (t5 < 0.0 && below >= 5.0)
+            t5 = (double) (at - cut) / rate;
+        if (below >= 35.0)
+        {
+            t35 = (double) (at - cut) / rate;
+            break;
+        }
+    }
+    return 2.0 * (t35 - t5);
+}
+
+// Noise through the plate, the size moved as given; half a second after the
+// move the input stops and the tail's RT60 is measured.
+double reverberationTimeAfter (float start, const std::vector<float>& sizes)
+{
+    PadRender render (0, noiseAt);
+    render.rig.set (mv::ids::roomSize, start);
+    render.play (settle);
+    juce::AudioBuffer<float> block (2, blockSize);
+    for (float size : sizes)
+    {
+        render.rig.set (mv::ids::roomSize, size);
+        render.playBlock (block);
+    }
+    render.play (0.5);
+    const long cut = render.position;
+    render.source = [] (long) { return 0.0f; };
+    render.play (4.0);
+    return reverberationTime (render, cut);
+}
+} // namespace
+
+TEST (CleanAudio, HalfASecondAfterASizeMoveTheTailDecaysAsAtTheNewSize)
+{
+    struct Case
+    {
+        const char* what;
+        float start;
+        std::vector<float> sizes;
+    };
+    const Case cases[] = {
+        { "step 30 -> 90", 30.0f, { 90.0f } },
+        { "step 90 -> 30", 90.0f, { 30.0f } },
+        { "ramp 2 s 100 -> 0", 100.0f, sizeSteps (100.0f, 0.0f, (int) (2.0 * rate / blockSize)) },
+        { "wobble ending at 20", 20.0f, sizeWobble (20.0f, 80.0f, 0.25, 2.0) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const float end = c.sizes.back();
+        const double still = reverberationTimeAfter (end, {});
+        const double moved = reverberationTimeAfter (c.start, c.sizes);
+        std::printf ("size %-22s RT60 %.2f s, at rest at %.0f %% %.2f s\n", c.what, moved, end, still);
+        EXPECT_NEAR (moved, still, 0.1 * still);
+    }
+}
+
 TEST (CleanAudio, PresetChangeLeavesNoHole)
 {
     // Auditioning presets on a playing pad: the old tail rings on while the new
