@@ -400,7 +400,7 @@ void rvb::strev_f::recurseIndependent (const float* inL, const float* inR, long 
                                        float* bR, DecayAt&& decayAt, AmountAt&& modulatedAmountAt) noexcept
 {
     // One loop, so that the processor overlaps the chains. The coefficients are
-    // fixed at rest, or each sample's own during a glide.
+    // fixed at rest, or each sample's own during a glide (the decay in both lanes).
     auto blocker = dcCut;     // copies the compiler keeps in registers
     auto inputDamp = inDampLP;
     lfo_pair oscillators (lfoL, lfoR);
@@ -416,8 +416,7 @@ void rvb::strev_f::recurseIndependent (const float* inL, const float* inR, long 
         feedbackL[k] = amount + feedbackNoise * noise[k];
         feedbackR[k] = amount - feedbackNoise * noise[k];
 
-        const float decayNow = decayAt (k);
-        storeLanes (damping.process (lanesAt (bL, bR, k)) * lanes (decayNow, decayNow), bL, bR, k);
+        storeLanes (damping.process (lanesAt (bL, bR, k)) * decayAt (k), bL, bR, k);
     }
     dcCut = blocker;
     inDampLP = inputDamp;
@@ -444,7 +443,8 @@ void rvb::strev_f::recurse (const float* inL, const float* inR, long m, const Gl
     if (ramp == nullptr)
     {
         const float decayNow = decayInUse, amount = modAP_L.getfeedback();
-        independent ([decayNow] (long) noexcept { return decayNow; }, [amount] (long) noexcept { return amount; });
+        const lanes_f decaying = lanes (decayNow, decayNow);
+        independent ([decaying] (long) noexcept { return decaying; }, [amount] (long) noexcept { return amount; });
         for (auto* ap : { &inputAP1, &inputAP2, &inputAP3, &inputAP4 })
             ap->processRun (d.data(), m);
         for (long k = 0; k < m; ++k)
@@ -456,7 +456,7 @@ void rvb::strev_f::recurse (const float* inL, const float* inR, long m, const Gl
     else
     {
         const float* decays = ramp->decay.data() + offset;
-        independent ([decays] (long k) noexcept { return decays[k]; },
+        independent ([decays] (long k) noexcept { return lanes (decays[k], decays[k]); },
                      [amounts = ramp->decayAmount2.data() + offset] (long k) noexcept { return amounts[k]; });
         inputAP1.processRun (d.data(), m, ramp->inputAmount1.data() + offset);
         inputAP2.processRun (d.data(), m, ramp->inputAmount1.data() + offset);
@@ -503,7 +503,8 @@ void rvb::strev_f::recurseFading (const float* inL, const float* inR, long m, co
 
     const float* decays = ramp.decay.data() + offset;
     recurseIndependent (inL, inR, m, noise.data(), d.data(), modL.data(), modR.data(), feedbackL.data(),
-                        feedbackR.data(), bL.data(), bR.data(), [decays] (long k) noexcept { return decays[k]; },
+                        feedbackR.data(), bL.data(), bR.data(),
+                        [decays] (long k) noexcept { return lanes (decays[k], decays[k]); },
                         [amounts = ramp.decayAmount2.data() + offset] (long k) noexcept { return amounts[k]; });
     allpass_f* inputs[] = { &inputAP1, &inputAP2, &inputAP3, &inputAP4 };
     const float* inputAmounts[] = { ramp.inputAmount1.data(), ramp.inputAmount1.data(), ramp.inputAmount2.data(),
