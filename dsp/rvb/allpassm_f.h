@@ -11,7 +11,7 @@ namespace rvb
 {
 // All-pass section whose read position moves with a modulation input in [-1, 1],
 // interpolated with a first-order all-pass interpolator. The buffer may have room
-// beyond the line's size, so that the nominal length can glide without memory
+// beyond the line's size, so that the nominal length can change without memory
 // being touched.
 class allpassm_f
 {

@@ -57,7 +57,7 @@ public:
     }
 
     // Moves the length within the room (n <= getroom()); the history stays, so a
-    // longer line reads genuine older input. Used by length glides.
+    // longer line reads genuine older input. Used by size changes.
     void setlength (long n) noexcept { size = std::clamp (n, 0L, getroom()); }
 
     // The sample about to leave the line.

@@ -544,18 +544,19 @@ std::array<long, rvb::strev_f::numLines> rvb::strev_f::lineLengthsFor (float fac
 
 void rvb::strev_f::reserveRSFactor (float maxFactor)
 {
+    // Every line gets room for its length at the largest size: a size change then
+    // only moves read heads within memory already there.
     const auto lengths = lineLengthsFor (std::max (maxFactor, getRSFactor()));
-    // Two samples beyond the length for the interpolator's older neighbours.
     allpass_f* allpasses[] = { &inputAP1, &inputAP2, &inputAP3, &inputAP4 };
     for (size_t i = 0; i < 4; ++i)
-        allpasses[i]->reserve (lengths[i] + 2, "allpass::setsize");
-    modAP_L.reserve (lengths[4] + 2);
-    modAP_R.reserve (lengths[5] + 2);
-    decayAP_L.reserve (lengths[6] + 2, "allpass::setsize");
-    decayAP_R.reserve (lengths[7] + 2, "allpass::setsize");
+        allpasses[i]->reserve (lengths[i], "allpass::setsize");
+    modAP_L.reserve (lengths[4]);
+    modAP_R.reserve (lengths[5]);
+    decayAP_L.reserve (lengths[6], "allpass::setsize");
+    decayAP_R.reserve (lengths[7], "allpass::setsize");
     delay_f* tanks[] = { &tankDelayL1, &tankDelayL2, &tankDelayR1, &tankDelayR2 };
     for (size_t i = 0; i < 4; ++i)
-        tanks[i]->reserve (lengths[8 + i] + 2, "delay::setsize");
+        tanks[i]->reserve (lengths[8 + i], "delay::setsize");
 }
 
 void rvb::strev_f::glideRSFactor (float factor, bool immediately)

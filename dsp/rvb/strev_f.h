@@ -61,7 +61,6 @@ public:
     void glideDecay (float seconds, bool immediately = false);
     void glideDiffusion (float amount, bool immediately = false);
     bool isGliding() const noexcept { return sizeFade.active() || coefficientGlide.active(); }
-    bool isSizeGliding() const noexcept { return sizeFade.active(); }
     // Drops a size still waiting for the running cross-fade (a tank left to ring out).
     void holdSize() noexcept { pendingFactor = 0.0f; }
     static constexpr float coefficientGlideSeconds = 0.03f;
