@@ -395,10 +395,10 @@ void rvb::strev_f::finishRun (const float* inL, const float* inR, float* yL, flo
 }
 
 template <typename DecayAt, typename AmountAt>
-void rvb::strev_f::recurseIndependent (const float* inL, const float* inR, long m, const float* noise, float* d,
-                                       float* modL, float* modR, float* feedbackL, float* feedbackR, float* bL,
-                                       float* bR, DecayAt&& decayAt, AmountAt&& modulatedAmountAt) noexcept
+void rvb::strev_f::recurseIndependent (const float* inL, const float* inR, long m, RecursionRun& run,
+                                       DecayAt&& decayAt, AmountAt&& modulatedAmountAt) noexcept
 {
+    auto& [d, noise, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR] = run;
     // One loop, so that the processor overlaps the chains. The coefficients are
     // fixed at rest, or each sample's own during a glide (the decay in both lanes).
     auto blocker = dcCut;     // copies the compiler keeps in registers
@@ -411,12 +411,13 @@ void rvb::strev_f::recurseIndependent (const float* inL, const float* inR, long 
         d[k] = inputDamp.process (sanitize (blocker.process ((inL[k] + inR[k]) * 0.5f)));
 
         const float shared = modNoise * noise[k];
-        storeLanes (modulation.process (wandering * (oscillators.process() + lanes (shared, -shared))), modL, modR, k);
+        storeLanes (modulation.process (wandering * (oscillators.process() + lanes (shared, -shared))), modL.data(),
+                    modR.data(), k);
         const float amount = modulatedAmountAt (k);
         feedbackL[k] = amount + feedbackNoise * noise[k];
         feedbackR[k] = amount - feedbackNoise * noise[k];
 
-        storeLanes (damping.process (lanesAt (bL, bR, k)) * decayAt (k), bL, bR, k);
+        storeLanes (damping.process (lanesAt (bL.data(), bR.data(), k)) * decayAt (k), bL.data(), bR.data(), k);
     }
     dcCut = blocker;
     inDampLP = inputDamp;
@@ -424,8 +425,8 @@ void rvb::strev_f::recurseIndependent (const float* inL, const float* inR, long 
 
 void rvb::strev_f::recurse (const float* inL, const float* inR, long m, const GlideRun* ramp, long offset) noexcept
 {
-    using Run = std::array<float, tapRun>;
-    Run d, noise, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR;
+    RecursionRun run;
+    auto& [d, noise, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR] = run;
 
     // The run is no longer than the tank delays, so what they give during it was
     // stored before it: each branch's feed from the other, and each one's own
@@ -437,8 +438,7 @@ void rvb::strev_f::recurse (const float* inL, const float* inR, long m, const Gl
     noiseRun (noise.data(), m);
 
     auto independent = [&] (auto&& decayAt, auto&& amountAt) noexcept {
-        recurseIndependent (inL, inR, m, noise.data(), d.data(), modL.data(), modR.data(), feedbackL.data(),
-                            feedbackR.data(), bL.data(), bR.data(), decayAt, amountAt);
+        recurseIndependent (inL, inR, m, run, decayAt, amountAt);
     };
     if (ramp == nullptr)
     {
@@ -488,8 +488,8 @@ void rvb::strev_f::recurse (const float* inL, const float* inR, long m, const Gl
 
 void rvb::strev_f::recurseFading (const float* inL, const float* inR, long m, const GlideRun& ramp, long offset) noexcept
 {
-    using Run = std::array<float, tapRun>;
-    Run d, noise, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR;
+    RecursionRun run;
+    auto& [d, noise, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR] = run;
     const float* from = ramp.loopFrom.data() + offset;
     const float* to = ramp.loopTo.data() + offset;
     auto peek = [&] (const ringbuffer_f& line, size_t i, float* out) noexcept {
@@ -502,9 +502,7 @@ void rvb::strev_f::recurseFading (const float* inL, const float* inR, long m, co
     noiseRun (noise.data(), m);
 
     const float* decays = ramp.decay.data() + offset;
-    recurseIndependent (inL, inR, m, noise.data(), d.data(), modL.data(), modR.data(), feedbackL.data(),
-                        feedbackR.data(), bL.data(), bR.data(),
-                        [decays] (long k) noexcept { return lanes (decays[k], decays[k]); },
+    recurseIndependent (inL, inR, m, run, [decays] (long k) noexcept { return lanes (decays[k], decays[k]); },
                         [amounts = ramp.decayAmount2.data() + offset] (long k) noexcept { return amounts[k]; });
     allpass_f* inputs[] = { &inputAP1, &inputAP2, &inputAP3, &inputAP4 };
     const float* inputAmounts[] = { ramp.inputAmount1.data(), ramp.inputAmount1.data(), ramp.inputAmount2.data(),

@@ -117,10 +117,15 @@ private:
     // cross-feeding lines, so that every stage's input is known before it runs.
     // With `ramp`, each sample's coefficients come from it (from `offset` on).
     void recurse (const float* inL, const float* inR, long m, const GlideRun* ramp, long offset) noexcept;
+    // A run's signals through the recursion, in one object so that the compiler
+    // knows none of them overlaps another.
+    struct RecursionRun
+    {
+        std::array<float, 256> d, noise, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR;
+    };
     // The recursion's loop that does not wait for the modulated all-passes.
     template <typename DecayAt, typename AmountAt>
-    void recurseIndependent (const float* inL, const float* inR, long m, const float* noise, float* d, float* modL,
-                             float* modR, float* feedbackL, float* feedbackR, float* bL, float* bR, DecayAt&& decayAt,
+    void recurseIndependent (const float* inL, const float* inR, long m, RecursionRun& run, DecayAt&& decayAt,
                              AmountAt&& modulatedAmountAt) noexcept;
     void noiseRun (float* out, long m) noexcept;
     // With `ramp`, each tap cross-fades from its old length to its new one.
