@@ -44,9 +44,6 @@ public:
     float getTarget() const noexcept { return targetHz; }
     float getCurrent() const noexcept { return currentHz; }
 
-    // The cut-off for the next sample.
-    float next() noexcept { return advance (1); }
-
     // The cut-off `samples` samples on (one exponential for them all).
     float advance (long samples) noexcept
     {

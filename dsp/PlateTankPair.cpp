@@ -20,7 +20,7 @@ void PlateTankPair::mute() noexcept
     retired = Retired::idle;
     sizeForSpare = 0.0f;
     playingFor = 0;
-    inputCrossfade.stop();
+    retiredInputFade.stop();
     inputFadeIn.stop();
 }
 
@@ -78,7 +78,7 @@ void PlateTankPair::handOver (float factor) noexcept
     playingFor = 0;
     sizeForSpare = 0.0f;
 
-    inputCrossfade.start ((long) (inputCrossfadeSeconds * sampleRate));
+    retiredInputFade.start ((long) (retiredInputFadeSeconds * sampleRate));
     inputFadeIn.start ((long) (inputFadeInSeconds * sampleRate));
     ringLeft = ringTotal = (long) (ringOutDecays * spare().getDecayTime() * sampleRate);
     retired = Retired::ringing;
@@ -113,7 +113,7 @@ void PlateTankPair::processHandOver (float* inL, float* inR, float* outL, float*
     for (int i = 0; i < n; ++i)
     {
         const float toPlaying = inputFadeIn.next();
-        const float toRetired = 1.0f - inputCrossfade.next();
+        const float toRetired = 1.0f - retiredInputFade.next();
         playingInL[(size_t) i] = toPlaying * inL[i];
         playingInR[(size_t) i] = toPlaying * inR[i];
         retiredInL[(size_t) i] = toRetired * inL[i];

@@ -13,7 +13,7 @@
 class PlateTankPair
 {
 public:
-    static constexpr float inputCrossfadeSeconds = 0.3f;
+    static constexpr float retiredInputFadeSeconds = 0.3f;
     static constexpr float inputFadeInSeconds = 0.02f;
     // A retired tank rings for this many decay times (down 90 dB), then fades.
     static constexpr float ringOutDecays = 1.5f;
@@ -71,7 +71,7 @@ private:
     Retired retired = Retired::idle;
     float sampleRate = 44100.0f;
     // Both on the S-curve of a glide: no kink at either end.
-    rvb::glide_f inputCrossfade, inputFadeIn, releaseFade;
+    rvb::glide_f retiredInputFade, inputFadeIn, releaseFade;
     long ringLeft = 0, ringTotal = 0, playingFor = 0;
     // A size waiting for the spare to finish its release (0: none).
     float sizeForSpare = 0.0f;

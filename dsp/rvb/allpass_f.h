@@ -18,32 +18,6 @@ public:
         return step (x, readBehind (size));
     }
 
-    // processRun with each sample's feedback, reading a cross-fade of the heads at
-    // two lengths inside the room (a length change) with each sample's gains.
-    void processCrossfadeRun (float* data, long m, long from, long to, const float* gainFrom, const float* gainTo,
-                              const float* feedbacks) noexcept
-    {
-        alignas (16) float stored[maxRun];
-        for (long start = 0; start < m;)
-        {
-            const long piece = std::min ({ m - start, from, to, maxRun });
-            float* x = data + start;
-            peekCrossfadeRun (from, to, piece, gainFrom + start, gainTo + start, stored);
-            for (long k = 0; k < piece; ++k)
-            {
-                const float g = feedbacks[start + k];
-                const float o = stored[k];
-                const float w = x[k] + g * o;
-                x[k] = sanitizeFlat (o - g * w);
-                stored[k] = w;
-            }
-            pushRun (stored, piece);
-            start += piece;
-        }
-        if (m > 0)
-            feedback = feedbacks[m - 1];
-    }
-
     // process over a run, in place, in pieces no longer than the line (so that
     // each piece reads only what was stored before it) and than maxRun.
     void processRun (float* data, long m) noexcept
@@ -57,8 +31,21 @@ public:
     void processRun (float* data, long m, const float* feedbacks) noexcept
     {
         processRunWith (data, m, [feedbacks] (long k) noexcept { return feedbacks[k]; });
-        if (m > 0)
-            feedback = feedbacks[m - 1];
+        keepLast (feedbacks, m);
+    }
+
+    // processRun with each sample's feedback, reading a cross-fade of the heads at
+    // two lengths inside the room (a length change) with each sample's gains.
+    void processCrossfadeRun (float* data, long m, long from, long to, const float* gainFrom, const float* gainTo,
+                              const float* feedbacks) noexcept
+    {
+        processPieces (
+            data, m, std::min (from, to),
+            [&] (long piece, long start, float* stored) noexcept {
+                peekCrossfadeRun (from, to, piece, gainFrom + start, gainTo + start, stored);
+            },
+            [feedbacks] (long k) noexcept { return feedbacks[k]; });
+        keepLast (feedbacks, m);
     }
 
 private:
@@ -74,12 +61,21 @@ private:
             }
             return;
         }
+        processPieces (
+            data, m, size, [this] (long piece, long, float* stored) noexcept { peekRun (piece, stored); }, feedbackAt);
+    }
+
+    // The run in pieces of at most `longest` samples: `peek (piece, start, stored)`
+    // gives what the line gives over a piece, then the piece is computed and stored.
+    template <typename Peek, typename FeedbackAt>
+    void processPieces (float* data, long m, long longest, Peek&& peek, FeedbackAt&& feedbackAt) noexcept
+    {
         alignas (16) float stored[maxRun];
         for (long start = 0; start < m;)
         {
-            const long piece = std::min ({ m - start, size, maxRun });
+            const long piece = std::min ({ m - start, longest, maxRun });
             float* x = data + start;
-            peekRun (piece, stored);
+            peek (piece, start, stored);
             for (long k = 0; k < piece; ++k)
             {
                 const float g = feedbackAt (start + k);
@@ -91,6 +87,12 @@ private:
             pushRun (stored, piece);
             start += piece;
         }
+    }
+
+    void keepLast (const float* feedbacks, long m) noexcept
+    {
+        if (m > 0)
+            feedback = feedbacks[m - 1];
     }
 
     float step (float x, float o) noexcept

@@ -251,9 +251,11 @@ void rvb::strev_f::processreplace (float* inL, float* inR, float* outL, float* o
             if (glide->active())
                 m = std::min (m, glide->samplesLeft());
         const bool fading = sizeFade.active();
+        const bool coefficientsMove = coefficientGlide.active();
+        const auto atRest = currentCoefficients();
         for (long j = 0; j < m; ++j)
         {
-            const auto now = coefficientGlide.active() ? coefficientsAt (coefficientGlide.next()) : currentCoefficients();
+            const auto now = coefficientsMove ? coefficientsAt (coefficientGlide.next()) : atRest;
             run.decay[(size_t) j] = now.decay;
             run.inputAmount1[(size_t) j] = -now.inputDiffusion1;
             run.inputAmount2[(size_t) j] = -now.inputDiffusion2;

@@ -336,19 +336,34 @@ std::vector<float> sizeWobble (float low, float high, double halfPeriod, double 
     return sizes;
 }
 
-// A tone through the plate while the size moves; the stray over the move and 1.5 s after.
-double strayWhileTheSizeMoves (float start, const std::vector<float>& sizes)
+// A size move as automation sends it: the size it starts from, then one per block.
+struct SizeMove
 {
-    PadRender render (0, tone440);
-    render.rig.set (mv::ids::roomSize, start);
+    const char* what;
+    float start;
+    std::vector<float> sizes;
+};
+
+// Settles at the start size, then plays the move; gives where the move began.
+long playSizeMove (PadRender& render, const SizeMove& move)
+{
+    render.rig.set (mv::ids::roomSize, move.start);
     render.play (settle);
-    const long from = render.position;
+    const long began = render.position;
     juce::AudioBuffer<float> block (2, blockSize);
-    for (float size : sizes)
+    for (float size : move.sizes)
     {
         render.rig.set (mv::ids::roomSize, size);
         render.playBlock (block);
     }
+    return began;
+}
+
+// A tone through the plate while the size moves; the stray over the move and 1.5 s after.
+double strayWhileTheSizeMoves (const SizeMove& move)
+{
+    PadRender render (0, tone440);
+    const long from = playSizeMove (render, move);
     render.play (1.5);
     return farthestStrayCents (render.output[0], from, render.position);
 }
@@ -356,13 +371,7 @@ double strayWhileTheSizeMoves (float start, const std::vector<float>& sizes)
 
 TEST (CleanAudio, SizeMovesKeepTheTailsPitch)
 {
-    struct Case
-    {
-        const char* what;
-        float start;
-        std::vector<float> sizes;
-    };
-    const Case cases[] = {
+    const SizeMove cases[] = {
         { "step 30 -> 90", 30.0f, { 90.0f } },
         { "step 90 -> 30", 90.0f, { 30.0f } },
         { "2-block 30 -> 90", 30.0f, sizeSteps (30.0f, 90.0f, 2) },
@@ -373,12 +382,12 @@ TEST (CleanAudio, SizeMovesKeepTheTailsPitch)
     };
     double still = 0.0;
     for (float size : { 0.0f, 20.0f, 30.0f, 80.0f, 90.0f, 100.0f })
-        still = std::max (still, strayWhileTheSizeMoves (size, {}));
+        still = std::max (still, strayWhileTheSizeMoves ({ "still", size, {} }));
     std::printf ("size held still: tone strays %.0f cents\n", still);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const double stray = strayWhileTheSizeMoves (c.start, c.sizes);
+        const double stray = strayWhileTheSizeMoves (c);
         std::printf ("size %-30s tone strays %4.0f cents\n", c.what, stray);
         EXPECT_LE (stray, still + 200.0);
     }
@@ -419,17 +428,10 @@ double reverberationTime (const PadRender& render, long cut)
 
 // Noise through the plate, the size moved as given; half a second after the
 // move the input stops and the tail's RT60 is measured.
-double reverberationTimeAfter (float start, const std::vector<float>& sizes)
+double reverberationTimeAfter (const SizeMove& move)
 {
     PadRender render (0, noiseAt);
-    render.rig.set (mv::ids::roomSize, start);
-    render.play (settle);
-    juce::AudioBuffer<float> block (2, blockSize);
-    for (float size : sizes)
-    {
-        render.rig.set (mv::ids::roomSize, size);
-        render.playBlock (block);
-    }
+    playSizeMove (render, move);
     render.play (0.5);
     const long cut = render.position;
     render.source = [] (long) { return 0.0f; };
@@ -440,13 +442,7 @@ double reverberationTimeAfter (float start, const std::vector<float>& sizes)
 
 TEST (CleanAudio, HalfASecondAfterASizeMoveTheTailDecaysAsAtTheNewSize)
 {
-    struct Case
-    {
-        const char* what;
-        float start;
-        std::vector<float> sizes;
-    };
-    const Case cases[] = {
+    const SizeMove cases[] = {
         { "step 30 -> 90", 30.0f, { 90.0f } },
         { "step 90 -> 30", 90.0f, { 30.0f } },
         { "ramp 2 s 100 -> 0", 100.0f, sizeSteps (100.0f, 0.0f, (int) (2.0 * rate / blockSize)) },
@@ -456,8 +452,8 @@ TEST (CleanAudio, HalfASecondAfterASizeMoveTheTailDecaysAsAtTheNewSize)
     {
         SCOPED_TRACE (c.what);
         const float end = c.sizes.back();
-        const double still = reverberationTimeAfter (end, {});
-        const double moved = reverberationTimeAfter (c.start, c.sizes);
+        const double still = reverberationTimeAfter ({ "still", end, {} });
+        const double moved = reverberationTimeAfter (c);
         std::printf ("size %-22s RT60 %.2f s, at rest at %.0f %% %.2f s\n", c.what, moved, end, still);
         EXPECT_NEAR (moved, still, 0.1 * still);
     }
