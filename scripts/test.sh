@@ -2,7 +2,7 @@
 # Second command: installs what is missing, builds and runs the whole test suite:
 # the Release build (unit and host tests), then the unit tests and the CLAP host
 # test under AddressSanitizer + UndefinedBehaviorSanitizer, and the unit tests
-# under ThreadSanitizer.
+# and the CLAP create/destroy rounds under ThreadSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
@@ -21,7 +21,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c "$(declare -f run_ctest); run_cte
 BUILD_TARGETS="morvane_unit_tests morvane_alloc_tests morvane_clap_tests" "$root/scripts/build.sh" "$root/build-asan" -DMORVANE_SANITIZER=address -DMORVANE_BUILD_HOST_TESTS=OFF -DMORVANE_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest "$root/build-asan" "unit|fuzz|audio|clap"
 
-BUILD_TARGETS="morvane_unit_tests morvane_alloc_tests" "$root/scripts/build.sh" "$root/build-tsan" -DMORVANE_SANITIZER=thread -DMORVANE_BUILD_HOST_TESTS=OFF -DMORVANE_BUILD_BENCH=OFF
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest "$root/build-tsan" unit
+BUILD_TARGETS="morvane_unit_tests morvane_alloc_tests morvane_clap_tests" "$root/scripts/build.sh" "$root/build-tsan" -DMORVANE_SANITIZER=thread -DMORVANE_BUILD_HOST_TESTS=OFF -DMORVANE_BUILD_BENCH=OFF
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest "$root/build-tsan" "unit|lifetime"
 
 echo "==> All test suites passed"

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <poll.h>
 #include <thread>
+#include <vector>
 
 namespace claphost
 {
@@ -87,7 +88,7 @@ const void* Instance::getExtension (const clap_host* host, const char* id)
     static const clap_host_params params {
         [] (const clap_host*, clap_param_rescan_flags) {},
         [] (const clap_host*, clap_id, clap_param_clear_flags) {},
-        [] (const clap_host*) {},
+        [] (const clap_host* h) { ++instanceOf (h)->flushRequestCount; },
     };
     static const clap_host_state state { [] (const clap_host*) {} };
     static const clap_host_latency latency { [] (const clap_host*) {} };
@@ -245,6 +246,26 @@ bool Instance::process (float* left, float* right, uint32_t frames, const std::v
     return status != CLAP_PROCESS_ERROR;
 }
 
+std::map<clap_id, double> Instance::flushParameters()
+{
+    std::map<clap_id, double> values;
+    const auto* params = extension<clap_plugin_params> (CLAP_EXT_PARAMS);
+    if (params == nullptr)
+        return values;
+    std::vector<clap_event_param_value> none;
+    const clap_input_events in { &none, eventCount, eventAt };
+    const clap_output_events out { &values, [] (const clap_output_events* list, const clap_event_header* event) {
+        if (event->space_id == CLAP_CORE_EVENT_SPACE_ID && event->type == CLAP_EVENT_PARAM_VALUE)
+        {
+            const auto* change = reinterpret_cast<const clap_event_param_value*> (event);
+            (*static_cast<std::map<clap_id, double>*> (list->ctx))[change->param_id] = change->value;
+        }
+        return true;
+    } };
+    params->flush (plugin, &in, &out);
+    return values;
+}
+
 std::vector<uint8_t> Instance::saveState() const
 {
     ByteStream stream;
@@ -323,5 +344,51 @@ void Instance::runMainLoop (int milliseconds)
         if (! options.timerSupport && ! options.posixFdSupport)
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }
+}
+
+int runCreateDestroyRound (const std::string& modulePath, const CreateDestroyRound& round)
+{
+    Module module (modulePath);
+    if (! module.isLoaded())
+        return 3;
+
+    std::unique_ptr<Instance> busy;
+    std::atomic<bool> stopAudio { false };
+    std::thread audio;
+    if (round.anotherInstanceProcesses)
+    {
+        busy = std::make_unique<Instance> (module, round.options);
+        if (! busy->isValid() || ! busy->activate (48000.0, 256))
+            return 4;
+        audio = std::thread ([&] {
+            std::vector<float> left (256, 0.1f), right (256, -0.1f);
+            while (! stopAudio.load())
+                busy->process (left.data(), right.data(), 256);
+        });
+    }
+
+    int status = 0;
+    {
+        Instance instance (module, round.options);
+        if (! instance.isValid())
+            status = 5;
+        else
+        {
+            // What a scan reads.
+            instance.raw()->get_extension (instance.raw(), CLAP_EXT_AUDIO_PORTS);
+            if (instance.parameters().empty())
+                status = 6;
+            if (round.delayMilliseconds > 0)
+                std::this_thread::sleep_for (std::chrono::milliseconds (round.delayMilliseconds));
+        }
+    }
+
+    if (busy != nullptr)
+    {
+        stopAudio = true;
+        audio.join();
+        busy.reset();
+    }
+    return status;
 }
 } // namespace claphost

@@ -2,6 +2,7 @@
 
 #include <clap/clap.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,6 +61,12 @@ public:
     // One block of stereo audio in place, with parameter events (times in the block).
     bool process (float* left, float* right, uint32_t frames, const std::vector<ParamEvent>& events = {});
 
+    // The parameter values the plug-in hands the host when it flushes outside
+    // processing (what it asked for with request_flush), by id.
+    std::map<clap_id, double> flushParameters();
+    // How often the plug-in asked for a flush, from any thread.
+    int flushRequests() const noexcept { return flushRequestCount.load(); }
+
     std::vector<uint8_t> saveState() const;
     bool loadState (const std::vector<uint8_t>&);
     uint32_t tail() const;
@@ -89,5 +96,17 @@ private:
     std::vector<clap_event_param_value> eventStorage;
     clap_id nextTimer = 1;
     uint64_t steadyTime = 0;
+    std::atomic<int> flushRequestCount { 0 };
 };
+
+// What a host does when it scans or inserts a plug-in: load the module, create an
+// instance, init it, read what it offers, destroy it, at once or after a moment;
+// optionally while another instance processes audio. Returns 0 when all went well.
+struct CreateDestroyRound
+{
+    HostOptions options;
+    int delayMilliseconds = 0;
+    bool anotherInstanceProcesses = false;
+};
+int runCreateDestroyRound (const std::string& modulePath, const CreateDestroyRound&);
 } // namespace claphost

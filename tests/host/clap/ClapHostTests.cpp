@@ -7,10 +7,16 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 // The built Morvane.clap as a CLAP host (Bitwig, Reaper, Qtractor) sees it.
 namespace
@@ -290,4 +296,129 @@ TEST_F (ClapFixture, EditorEmbedsPaintsFollowsAndCloses)
         instance->closeEditor();
         instance->runMainLoop (200);
     }
+}
+
+namespace
+{
+// Runs one create/destroy round in a process of its own, as a host starting up
+// would: the module is loaded afresh, so a round that crashes is counted, not fatal.
+struct ChildRound
+{
+    pid_t pid = -1;
+    std::string description;
+};
+
+ChildRound startRound (const char* mode, int delayMilliseconds, bool busy)
+{
+    const std::string delay = std::to_string (delayMilliseconds);
+    std::string self (4096, '\0');
+    self.resize ((size_t) std::max<ssize_t> (0, readlink ("/proc/self/exe", self.data(), self.size() - 1)));
+    std::vector<std::string> arguments { self, "--create-destroy-round", mode, delay, busy ? "busy" : "alone" };
+    std::vector<char*> argv;
+    for (auto& a : arguments)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+    ChildRound child;
+    child.description = std::string (mode) + " delay " + delay + " ms" + (busy ? " beside a processing instance" : "");
+    if (posix_spawn (&child.pid, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        child.pid = -1;
+    return child;
+}
+} // namespace
+
+// A host scanning or inserting the plug-in creates an instance, inits it, reads
+// its ports and parameters and destroys it, at once or a moment later (Qtractor
+// does so with a host that offers no extensions): no round may crash, hang or
+// fail, in any host mode, alone or beside an instance that processes audio.
+TEST (ClapCreateDestroy, EveryRoundEndsCleanlyInEveryHostMode)
+{
+    // Sanitizer builds are slower per round: fewer rounds, the same cases.
+    const char* scaleText = std::getenv ("MORVANE_CREATE_DESTROY_ROUNDS_PERCENT");
+    const int percent = scaleText != nullptr ? std::max (1, std::atoi (scaleText)) : 100;
+    struct Case { const char* mode; int delayMilliseconds; bool busy; int rounds; };
+    const Case cases[] = {
+        { "none", 0, false, 250 }, { "none", 2, false, 100 }, { "none", 20, false, 50 }, { "none", 0, true, 50 },
+        { "timer", 0, false, 150 }, { "timer", 20, false, 50 },
+        { "fd", 0, false, 150 }, { "fd", 20, false, 50 },
+        { "both", 0, false, 100 }, { "both", 0, true, 50 },
+    };
+    const size_t parallel = std::max (1u, std::thread::hardware_concurrency());
+    int rounds = 0;
+    std::map<std::string, int> failures;
+    std::vector<ChildRound> running;
+    auto reapOne = [&] {
+        int status = 0;
+        const pid_t pid = waitpid (-1, &status, 0);
+        const auto child = std::find_if (running.begin(), running.end(), [pid] (const ChildRound& c) { return c.pid == pid; });
+        if (child == running.end())
+            return;
+        if (WIFSIGNALED (status))
+            ++failures[child->description + ": killed by signal " + std::to_string (WTERMSIG (status))];
+        else if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+            ++failures[child->description + ": exit " + std::to_string (WEXITSTATUS (status))];
+        running.erase (child);
+    };
+    for (const auto& c : cases)
+        for (int r = 0; r < std::max (1, c.rounds * percent / 100); ++r)
+        {
+            if (running.size() >= parallel)
+                reapOne();
+            auto child = startRound (c.mode, c.delayMilliseconds, c.busy);
+            ASSERT_GT (child.pid, 0) << "could not start a round";
+            running.push_back (child);
+            ++rounds;
+        }
+    while (! running.empty())
+        reapOne();
+    for (const auto& [what, count] : failures)
+        ADD_FAILURE() << what << " (" << count << " of the rounds)";
+    RecordProperty ("rounds", rounds);
+}
+
+// With neither timers nor descriptors from the host, the plug-in's own message
+// thread reports parameter changes made outside processing (a preset's values, as
+// the editor makes them) through request_flush and a flush; after destroy nothing
+// more arrives.
+TEST_F (ClapFixture, ParameterChangesReachAHostWithoutExtensionsAndStopAtDestroy)
+{
+    auto instance = std::make_unique<claphost::Instance> (module, claphost::HostOptions { false, false });
+    ASSERT_TRUE (instance->isValid());
+    // A fresh instance announces the values its default preset set.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (instance->flushRequests() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    ASSERT_GT (instance->flushRequests(), 0);
+    const auto values = instance->flushParameters();
+    ASSERT_TRUE (values.count (idOf ("decay")) == 1);
+    EXPECT_DOUBLE_EQ (values.at (idOf ("decay")), instance->value (idOf ("decay")));
+
+    // Another preset chosen through its state: the same path, then destroy at once.
+    auto other = start();
+    render (*other, 1, 1, 5, { { { 0, idOf ("verbAlgo"), 8.0 } } });
+    ASSERT_TRUE (instance->loadState (other->saveState()));
+    instance.reset();
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    SUCCEED();
+}
+
+// The editor open when the host removes the plug-in: closed and destroyed at once,
+// with no main-loop turn between, in both host modes.
+TEST_F (ClapFixture, DestroyRightAfterTheEditorOpenedIsClean)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+    std::unique_ptr<Display, int (*) (Display*)> display (XOpenDisplay (nullptr), XCloseDisplay);
+    ASSERT_NE (display, nullptr);
+    for (const auto options : { claphost::HostOptions { true, true }, claphost::HostOptions { false, false } })
+        for (int round = 0; round < 3; ++round)
+        {
+            HostWindow host (display.get());
+            auto instance = start (options);
+            ASSERT_TRUE (instance->isValid());
+            uint32_t width = 0, height = 0;
+            ASSERT_TRUE (instance->openEditor (host.window, width, height));
+            if (round > 0)
+                instance->runMainLoop (50 * round);
+            instance.reset();
+        }
 }

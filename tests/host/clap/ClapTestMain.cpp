@@ -1,3 +1,5 @@
+#include "ClapHost.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -11,8 +13,20 @@ int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
 } // namespace
 
 // The CLAP host tests run without JUCE of their own, as a CLAP host would.
+// `--create-destroy-round MODE DELAY_MS BUSY` runs one scan-like round in this
+// process instead (the create/destroy test starts one process per round).
 int main (int argc, char** argv)
 {
+    if (argc == 5 && std::string (argv[1]) == "--create-destroy-round")
+    {
+        const std::string mode = argv[2];
+        claphost::CreateDestroyRound round;
+        round.options.timerSupport = mode == "timer" || mode == "both";
+        round.options.posixFdSupport = mode == "fd" || mode == "both";
+        round.delayMilliseconds = std::atoi (argv[3]);
+        round.anotherInstanceProcesses = std::string (argv[4]) == "busy";
+        return claphost::runCreateDestroyRound (MORVANE_CLAP_BUNDLE, round);
+    }
     ::testing::InitGoogleTest (&argc, argv);
     // The plug-in's editor talks to X from its own message thread.
     XInitThreads();

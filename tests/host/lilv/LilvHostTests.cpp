@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <random>
+#include <thread>
 
 // The LV2 bundle as a lilv host (jalv, Ardour, Carla) drives it.
 namespace
@@ -164,4 +167,37 @@ TEST_F (LilvFixture, HostHearsWhatAPresetWritesInTheSameRun)
     ASSERT_EQ (heard.count (propertyOf ("decay")), 1u);
     EXPECT_FLOAT_EQ (heard.at (propertyOf ("decay")), 4.0f);
     EXPECT_EQ (heard.size(), 18u);
+}
+
+// A host instantiates and cleans up at any pace (at once, activated, a moment
+// later, while the first instance's notifications still run on the plug-in's
+// message thread), alone and while another instance runs audio.
+TEST_F (LilvFixture, InstancesComeAndGoAtAnyPace)
+{
+    auto rounds = [this] (int count) {
+        for (int round = 0; round < count; ++round)
+        {
+            SCOPED_TRACE (round);
+            auto instance = host.instantiate (sampleRate, blockSize);
+            ASSERT_TRUE (instance != nullptr && instance->isValid());
+            if (round % 3 == 1)
+                instance->activate();
+            if (round % 3 == 2)
+                std::this_thread::sleep_for (std::chrono::milliseconds (round % 7));
+            instance.reset();
+        }
+    };
+    rounds (60);
+
+    auto busy = start();
+    ASSERT_TRUE (busy != nullptr && busy->isValid());
+    std::atomic<bool> stop { false };
+    std::thread audio ([&] {
+        std::vector<float> left ((size_t) blockSize, 0.1f), right ((size_t) blockSize, -0.1f);
+        while (! stop.load())
+            busy->run (left.data(), right.data(), blockSize);
+    });
+    rounds (60);
+    stop = true;
+    audio.join();
 }
