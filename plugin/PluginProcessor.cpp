@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "FilterDesign.h"
+#include "InputGuard.h"
 #include "PluginEditor.h"
 #include "ParameterIds.h"
 #include "PlatePresets.h"
@@ -16,17 +17,13 @@ const char* const reactiveParameters[] = { mv::ids::verbAlgo, mv::ids::inHiCut, 
 constexpr float sendTrim = 0.25118864f;   // -12 dB
 constexpr float returnTrim = 0.35481340f; // -9 dB
 
-// Zeroes NaNs and infinities a faulty plug-in upstream may deliver, so that they
-// never lodge in a filter or reverb state.
-void replaceNonFinite (juce::AudioBuffer<float>& buffer) noexcept
+// Zeroes NaNs, infinities and absurd levels a faulty plug-in upstream may deliver,
+// before anything hears them: they would lodge in the reverb, the focus follower
+// and the output, and one sample beyond +60 dBFS would make the tail roar for seconds.
+void guardInput (juce::AudioBuffer<float>& buffer, int inputChannels) noexcept
 {
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        auto* samples = buffer.getWritePointer (c);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (samples[i]))
-                samples[i] = 0.0f;
-    }
+    for (int c = 0; c < std::min (inputChannels, buffer.getNumChannels()); ++c)
+        mv::guardInput (buffer.getWritePointer (c), buffer.getNumSamples());
 }
 
 float read (const std::atomic<float>* value) noexcept
@@ -283,6 +280,8 @@ void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
     const bool silentInput = buffer.hasBeenCleared();
+    if (! silentInput)
+        guardInput (buffer, getTotalNumInputChannels());
     const bool digitalSilence = silentInput || IdleGate::isDigitalSilence (buffer, numSamples);
     if (idle.isAsleep())
     {
@@ -310,7 +309,6 @@ void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer
     {
         for (int c = 0; c < wetChannels; ++c)
             sendBuffer.copyFrom (c, 0, buffer, std::min (c, numChannels - 1), 0, numSamples);
-        replaceNonFinite (sendBuffer);
         sendBuffer.applyGain (sendTrim);
     }
 

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
+#include <tuple>
 #include <unistd.h>
 
 // Runs the built morvane-render end to end, as a user would from a shell.
@@ -256,6 +261,79 @@ TEST_F (RenderToolTest, ErrorsAreClearAndLeaveTheOutputAlone)
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
     juce::MemoryBlock inputBytes;
     input.loadFileAsData (inputBytes);
+    // Sample widths the readers cannot take as they are.
+    const auto twelveBit = writeRawWav (folder.getChildFile ("12bit.wav"), 48000u, 1, 12, 3000, 1000);
+    const auto twentyBit = writeRawWav (folder.getChildFile ("20bit.wav"), 48000u, 1, 20, 5000, 1000);
+    const auto halfFloat = writeRawWav (folder.getChildFile ("f16.wav"), 48000u, 3, 16, 4000, 1000);
+    const auto float24 = writeRawWav (folder.getChildFile ("f24.wav"), 48000u, 3, 24, 6000, 1000);
+    // Damaged headers: 65535 channels; the samples before their format chunk.
+    const auto manyChannels = writeRawWav (folder.getChildFile ("channels.wav"), 48000u, 1, 16, 4000, 1000);
+    {
+        juce::FileOutputStream patch (manyChannels);
+        patch.setPosition (22);
+        patch.writeShort ((short) 0xffff);
+    }
+    const auto dataFirst = folder.getChildFile ("data-first.wav");
+    {
+        juce::FileOutputStream out (dataFirst);
+        out.write ("RIFF", 4);
+        out.writeInt (36 + 400);
+        out.write ("WAVEdata", 8);
+        out.writeInt (400);
+        for (int i = 0; i < 400; ++i)
+            out.writeByte ((char) i);
+        out.write ("fmt ", 4);
+        out.writeInt (16);
+        out.writeShort (1);
+        out.writeShort (2);
+        out.writeInt (48000);
+        out.writeInt (48000 * 4);
+        out.writeShort (4);
+        out.writeShort (16);
+    }
+    // An AIFF whose rate is not a number.
+    const auto badRate = folder.getChildFile ("bad-rate.aiff");
+    {
+        juce::AudioBuffer<float> audio (2, 100);
+        audio.clear();
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::AiffAudioFormat().createWriterFor (
+            badRate.createOutputStream().release(), 48000.0, 2, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, 100);
+    }
+    {
+        juce::MemoryBlock bytes;
+        badRate.loadFileAsData (bytes);
+        auto* data = static_cast<char*> (bytes.getData());
+        for (size_t i = 0; i + 4 < bytes.getSize(); ++i)
+            if (std::memcmp (data + i, "COMM", 4) == 0)
+                for (size_t b = i + 16; b < i + 26; ++b)
+                    data[b] = (char) 0xff; // exponent and mantissa all ones: NaN
+        badRate.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+    // Another plug-in's state under the same tag, and one of ours with a value that
+    // is not a number.
+    const auto foreignState = folder.getChildFile ("foreign-state.bin"), nanState = folder.getChildFile ("nan-state.bin");
+    for (const auto& [file, id, value] : { std::tuple { foreignState, "cutoff", "0.5" }, std::tuple { nanState, "mix", "nan" } })
+    {
+        juce::XmlElement xml ("PARAMS");
+        auto* parameter = xml.createNewChildElement ("PARAM");
+        parameter->setAttribute ("id", id);
+        parameter->setAttribute ("value", value);
+        // The framework's binary state: a magic number, the length, the XML text.
+        const auto text = xml.toString (juce::XmlElement::TextFormat().singleLine());
+        juce::MemoryOutputStream block;
+        block.writeInt (0x21324356);
+        block.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+        block.write (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+        file.replaceWithData (block.getData(), block.getDataSize());
+    }
+    // A socket where an input or an output is named.
+    const auto socketPath = folder.getChildFile ("socket");
+    const int socketFd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy (address.sun_path, socketPath.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+    ASSERT_EQ (::bind (socketFd, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
 
     const auto in = input.getFullPathName(), out = existing.getFullPathName();
     struct Case { juce::StringArray arguments; juce::String message; int exitCode; };
@@ -270,7 +348,9 @@ TEST_F (RenderToolTest, ErrorsAreClearAndLeaveTheOutputAlone)
         { { in, out, "--set", "mix=140" }, "outside its range 0 to 100", 2 },
         { { in, out, "--set", "decay=long" }, "not a number", 2 },
         { { in, out, "--set", "mix=5-3" }, "'5-3' for mix is not a number", 2 },
-        { { in, out, "--set", "mix=1e1" }, "not a number", 2 },
+        { { in, out, "--set", "mix=0x10" }, "not a number", 2 },
+        { { in, out, "--set", "mix=nan" }, "not a number", 2 },
+        { { in, out, "--set", "mix=1e999" }, "not a number", 2 },
         { { in, out, "--bits", "12" }, "--bits", 2 },
         { { in, path ("out.flac"), "--bits", "32f" }, "FLAC holds 16 or 24 bits", 2 },
         { { in, out, "--format", "flac" }, "named as wav but --format says flac", 2 },
@@ -316,6 +396,19 @@ TEST_F (RenderToolTest, ErrorsAreClearAndLeaveTheOutputAlone)
         { { in, out, "--save-state", in }, "--save-state " + in + " is the input", 2 },
         { { in, out, "--save-state", out }, "the output and --save-state name the same file", 2 },
         { { in, fifo.getFullPathName(), "--format", "flac" }, "takes WAV", 2 },
+        { { twelveBit.getFullPathName(), out }, "12-bit integer samples; morvane-render reads 8, 16, 24 and 32-bit", 1 },
+        { { twentyBit.getFullPathName(), out }, "20-bit integer samples", 1 },
+        { { halfFloat.getFullPathName(), out }, "16-bit float samples; morvane-render reads 32 and 64-bit float", 1 },
+        { { float24.getFullPathName(), out }, "24-bit float samples", 1 },
+        { { manyChannels.getFullPathName(), out }, "the input has 65535 channels", 1 },
+        { { dataFirst.getFullPathName(), out }, "its samples come before the chunk that describes them", 1 },
+        { { badRate.getFullPathName(), out }, "an unreadable rate, is outside what Morvane renders", 1 },
+        { { folder.getFullPathName(), out }, "is a folder, not an audio file", 1 },
+        { { socketPath.getFullPathName(), out }, "is a socket, not an audio file", 2 },
+        { { in, socketPath.getFullPathName() }, "is a socket, not a regular file", 2 },
+        { { in, out, "--state", folder.getFullPathName() }, "is a folder", 1 },
+        { { in, out, "--state", foreignState.getFullPathName() }, "is another plug-in's state", 1 },
+        { { in, out, "--state", nanState.getFullPathName() }, "gives mix a value that is not a number", 1 },
     };
     for (const auto& c : cases)
     {
@@ -381,7 +474,7 @@ TEST_F (RenderToolTest, StandardInputAndOutputCarryTheSameAudioAsFiles)
                twice = folder.getChildFile ("twice.wav");
     ASSERT_EQ (runRenderer ({ input.getFullPathName(), direct.getFullPathName(), "--tail", "0.5", "-q" }).exitCode, 0);
     const auto log = folder.getChildFile ("log.txt");
-    const int status = runShell ("cat '" + input.getFullPathName() + "' | \"$MORVANE_RENDER\" - - --tail 0.5 > '"
+    const int status = runShell ("cat '" + input.getFullPathName() + "' | \"$MORVANE_RENDER\" - - --tail 0.5 | cat > '"
                                  + piped.getFullPathName() + "' 2> '" + log.getFullPathName() + "'");
     ASSERT_EQ (status, 0) << log.loadFileAsString();
     EXPECT_TRUE (log.loadFileAsString().isEmpty()); // nothing but audio on standard output, no warning
@@ -476,7 +569,8 @@ TEST_F (RenderToolTest, SystemErrorsCarryTheirReasonAndSignalsLeaveNothingBehind
 
     // A render long enough to be caught while writing: a minute of clicks keeps the reverb busy.
     const auto longInput = writeInput ("long.wav", 2, 48000.0, 60.0);
-    for (auto* signalName : { "TERM", "INT", "HUP", "QUIT", "PIPE", "ALRM", "USR1", "USR2" })
+    for (auto* signalName : { "TERM", "INT", "HUP", "QUIT", "PIPE", "ALRM", "USR1", "USR2", "XCPU", "VTALRM", "PROF", "SYS",
+                              "TRAP", "SEGV", "BUS", "RTMIN+3" })
     {
         SCOPED_TRACE (signalName);
         out.replaceWithText ("keep me");
@@ -686,4 +780,257 @@ TEST_F (RenderToolTest, AutoTailFollowsAutomation)
     ASSERT_EQ (runRenderer ({ input.getFullPathName(), path ("dark.wav"), "--preset", "8", "-q" }).exitCode, 0);
     EXPECT_GT (readAll (folder.getChildFile ("preset.wav")).getNumSamples(), readAll (folder.getChildFile ("plain.wav")).getNumSamples());
     EXPECT_EQ (readAll (folder.getChildFile ("preset.wav")).getNumSamples(), readAll (folder.getChildFile ("dark.wav")).getNumSamples());
+}
+
+namespace
+{
+// A stereo FLAC of a second of seeded noise.
+juce::File writeFlac (const juce::File& file, int frames)
+{
+    juce::AudioBuffer<float> audio (2, frames);
+    juce::Random random (11);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < frames; ++i)
+            audio.setSample (c, i, 0.4f * (random.nextFloat() - 0.5f));
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::FlacAudioFormat().createWriterFor (
+        file.createOutputStream().release(), 48000.0, 2, 16, {}, 0));
+    writer->writeFromAudioSampleBuffer (audio, 0, frames);
+    return file;
+}
+
+bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
+} // namespace
+
+// Whatever carries the input (a name, standard input, a pipe, a process
+// substitution), the same file gives the same render; FLAC included.
+TEST_F (RenderToolTest, EveryWayInReadsTheSameAudio)
+{
+    const auto flac = writeFlac (folder.getChildFile ("take.flac"), 48000);
+    const auto byName = folder.getChildFile ("by-name.wav");
+    ASSERT_EQ (runRenderer ({ flac.getFullPathName(), byName.getFullPathName(), "--tail", "0.3", "-q" }).exitCode, 0);
+    const auto expected = readAll (byName);
+    ASSERT_EQ (expected.getNumSamples(), 48000 + 14400);
+
+    const auto fifo = folder.getChildFile ("pipe");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
+    const auto in = "'" + flac.getFullPathName() + "'";
+    struct Case { const char* name; juce::String command; };
+    const Case cases[] = {
+        { "standard input", "\"$MORVANE_RENDER\" - OUT --tail 0.3 -q < " + in },
+        { "a pipe into standard input", "cat " + in + " | \"$MORVANE_RENDER\" - OUT --tail 0.3 -q" },
+        { "a named pipe", "cat " + in + " > '" + fifo.getFullPathName() + "' & \"$MORVANE_RENDER\" '" + fifo.getFullPathName()
+                               + "' OUT --tail 0.3 -q" },
+        { "a process substitution", "bash -c '\"$0\" <(cat \"$1\") \"$2\" --tail 0.3 -q' \"$MORVANE_RENDER\" " + in + " OUT" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto out = folder.getChildFile ("out.wav");
+        out.deleteFile();
+        const auto log = folder.getChildFile ("log.txt");
+        ASSERT_EQ (runShell (c.command.replace ("OUT", "'" + out.getFullPathName() + "'") + " 2> '" + log.getFullPathName() + "'"), 0)
+            << log.loadFileAsString();
+        EXPECT_TRUE (log.loadFileAsString().isEmpty()) << log.loadFileAsString();
+        EXPECT_TRUE (sameAudio (readAll (out), expected));
+    }
+}
+
+// A length the header declares is checked against what the file holds: an RF64
+// that declares 5 GiB on a few kilobytes is rendered as far as it goes.
+TEST_F (RenderToolTest, Rf64LengthsAreCheckedAgainstTheFile)
+{
+    const auto file = folder.getChildFile ("big.wav");
+    {
+        constexpr int frames = 4800, frameBytes = 4;
+        constexpr juce::int64 declared = 5LL << 30;
+        juce::FileOutputStream out (file);
+        out.write ("RF64", 4);
+        out.writeInt (-1);
+        out.write ("WAVEds64", 8);
+        out.writeInt (28);
+        out.writeInt64 (declared + 72);
+        out.writeInt64 (declared);
+        out.writeInt64 (declared / frameBytes);
+        out.writeInt (0);
+        out.write ("fmt ", 4);
+        out.writeInt (16);
+        out.writeShort (1);
+        out.writeShort (2);
+        out.writeInt (48000);
+        out.writeInt (48000 * frameBytes);
+        out.writeShort (frameBytes);
+        out.writeShort (16);
+        out.write ("data", 4);
+        out.writeInt (-1);
+        for (int i = 0; i < frames * frameBytes; ++i)
+            out.writeByte ((char) ((i * 29) & 0x3f));
+    }
+    const auto output = folder.getChildFile ("out.wav");
+    const auto result = runRenderer ({ file.getFullPathName(), output.getFullPathName(), "--tail", "0.1" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("is cut short")) << result.output;
+    EXPECT_EQ (readAll (output).getNumSamples(), 4800 + 4800);
+}
+
+// Both files a render writes are put in place only when both are whole: a state
+// that cannot be written leaves the old render where it was.
+TEST_F (RenderToolTest, AFailedStateWriteKeepsTheOldOutput)
+{
+    const auto input = writeInput ("in.wav", 2, 48000.0, 0.3);
+    const auto out = folder.getChildFile ("out.wav");
+    out.replaceWithText ("keep me");
+    const auto result = runRenderer ({ input.getFullPathName(), out.getFullPathName(), "--tail", "0.1", "--save-state", "/dev/full" });
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    EXPECT_TRUE (result.output.contains ("No space left on device")) << result.output;
+    EXPECT_EQ (out.loadFileAsString(), "keep me");
+    EXPECT_TRUE (leftNoPartialFile());
+}
+
+// A replaced file keeps what it had besides its bytes: mode, owner and group,
+// extended attributes, and the other names it has (hard links).
+TEST_F (RenderToolTest, AReplacedFileKeepsItsOwnerAttributesAndLinks)
+{
+    const auto input = writeInput ("in.wav", 2, 48000.0, 0.3);
+    const auto out = folder.getChildFile ("out.wav"), otherName = folder.getChildFile ("other-name.wav");
+    out.replaceWithText ("old");
+    ASSERT_EQ (::chmod (out.getFullPathName().toRawUTF8(), 0600), 0);
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot)
+        ASSERT_EQ (::chown (out.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+    const bool attributes = ::setxattr (out.getFullPathName().toRawUTF8(), "user.morvane", "kept", 4, 0) == 0;
+
+    ASSERT_EQ (runRenderer ({ input.getFullPathName(), out.getFullPathName(), "--tail", "0.1", "-q" }).exitCode, 0);
+    struct stat info {};
+    ASSERT_EQ (::stat (out.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0600u);
+    if (asRoot)
+    {
+        EXPECT_EQ (info.st_uid, 65534u);
+        EXPECT_EQ (info.st_gid, 65534u);
+    }
+    if (attributes)
+    {
+        char value[16] = {};
+        EXPECT_EQ (::getxattr (out.getFullPathName().toRawUTF8(), "user.morvane", value, sizeof (value)), 4);
+        EXPECT_STREQ (value, "kept");
+    }
+    EXPECT_EQ (readAll (out).getNumSamples(), 14400 + 4800);
+
+    // With a second name, the file is rewritten in place: both names see the render.
+    ASSERT_EQ (::link (out.getFullPathName().toRawUTF8(), otherName.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (runRenderer ({ input.getFullPathName(), out.getFullPathName(), "--tail", "0.2", "-q" }).exitCode, 0);
+    EXPECT_EQ (readAll (otherName).getNumSamples(), 14400 + 9600);
+    EXPECT_TRUE (leftNoPartialFile());
+}
+
+// Closed standard descriptors are never reused for audio; standard output that
+// is the input is refused whatever its open mode; standard output onto a file gets
+// a finished header.
+TEST_F (RenderToolTest, StandardDescriptorsAreCheckedBeforeUse)
+{
+    const auto input = writeInput ("in.wav", 2, 48000.0, 0.3);
+    juce::MemoryBlock inputBytes;
+    input.loadFileAsData (inputBytes);
+    const auto in = "'" + input.getFullPathName() + "'";
+    struct Case { const char* name; juce::String command; };
+    const Case refused[] = {
+        { "standard output closed", "timeout 30 \"$MORVANE_RENDER\" " + in + " - --tail 0.1 >&-" },
+        { "standard input closed", "timeout 30 \"$MORVANE_RENDER\" - '" + path ("o.wav") + "' <&-" },
+        { "standard output onto the input, read-write", "timeout 30 \"$MORVANE_RENDER\" " + in + " - --tail 0.1 1<> " + in },
+        { "standard output appending to the input", "timeout 30 \"$MORVANE_RENDER\" " + in + " - --tail 0.1 >> " + in },
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE (c.name);
+        const int status = runShell (c.command + " 2> /dev/null");
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 2) << status;
+        juce::MemoryBlock now;
+        input.loadFileAsData (now);
+        EXPECT_EQ (now, inputBytes);
+    }
+    EXPECT_FALSE (folder.getChildFile ("o.wav").exists());
+
+    const auto direct = folder.getChildFile ("direct.wav"), redirected = folder.getChildFile ("redirected.wav");
+    ASSERT_EQ (runRenderer ({ input.getFullPathName(), direct.getFullPathName(), "--tail", "0.2", "-q" }).exitCode, 0);
+    ASSERT_EQ (runShell ("\"$MORVANE_RENDER\" " + in + " - --tail 0.2 > '" + redirected.getFullPathName() + "'"), 0);
+    juce::MemoryBlock a, b;
+    direct.loadFileAsData (a);
+    redirected.loadFileAsData (b);
+    EXPECT_EQ (a, b); // the same header, lengths included, and the same samples
+}
+
+// Numbers as scripts print them, "--" before names that start with '-', a name as
+// long as the system allows, and automation after the input's end that does not
+// stretch the automatic tail.
+TEST_F (RenderToolTest, CommandLineTakesWhatScriptsWrite)
+{
+    const auto input = writeInput ("-dash.wav", 2, 48000.0, 0.5);
+    const auto longName = juce::String::repeatedString ("n", 251) + ".wav";
+    ASSERT_EQ (runShell ("cd '" + folder.getFullPathName() + "' && \"$MORVANE_RENDER\" --set mix=1.5e1 --tail 1e-1 -q -- -dash.wav "
+                         + longName),
+               0);
+    EXPECT_EQ (readAll (folder.getChildFile (longName)).getNumSamples(), 24000 + 4800);
+
+    const auto automated = folder.getChildFile ("automated.wav"), plain = folder.getChildFile ("plain.wav");
+    ASSERT_EQ (runRenderer ({ input.getFullPathName(), plain.getFullPathName(), "--set", "decay=1", "-q" }).exitCode, 0);
+    ASSERT_EQ (runRenderer ({ input.getFullPathName(), automated.getFullPathName(), "--set", "decay=1", "--automate", "decay=20:12", "-q" }).exitCode, 0);
+    EXPECT_EQ (readAll (automated).getNumSamples(), readAll (plain).getNumSamples());
+    EXPECT_TRUE (leftNoPartialFile());
+}
+
+// A float file with an absurd sample (+60 dBFS and beyond) is clipped to the
+// ceiling with a counted warning; the render after it is not silenced.
+TEST_F (RenderToolTest, AbsurdInputSamplesAreClippedAndCounted)
+{
+    const auto file = folder.getChildFile ("absurd.wav");
+    {
+        juce::AudioBuffer<float> audio (1, 48000);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (0, i, i >= 24000 ? 0.1f * (float) std::sin (i * 0.05) : 0.0f);
+        audio.setSample (0, 100, 3.0e38f);
+        audio.setSample (0, 200, -1.0e8f);
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+            file.createOutputStream().release(), 48000.0, 1, 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+    const auto out = folder.getChildFile ("out.wav");
+    const auto result = runRenderer ({ file.getFullPathName(), out.getFullPathName(), "--tail", "0.2", "--bits", "32f" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("2 input samples were beyond +60 dBFS")) << result.output;
+    const auto audio = readAll (out);
+    ASSERT_EQ (audio.getNumSamples(), 48000 + 9600);
+    EXPECT_GT (audio.getMagnitude (0, 40000, 8000), 0.0f);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (audio.getSample (c, i)));
+}
+
+// The copy of standard input never stays in the temporary folder: not when the
+// copy fails (a file-size limit) nor when the run is killed while it copies.
+TEST_F (RenderToolTest, TheCopyOfStandardInputLeavesNothingBehind)
+{
+    const auto input = writeInput ("long.wav", 2, 48000.0, 10.0);
+    const auto temporary = folder.getChildFile ("tmp");
+    ASSERT_TRUE (temporary.createDirectory());
+    const auto out = folder.getChildFile ("out.wav");
+    const auto environment = "TMPDIR='" + temporary.getFullPathName() + "' ";
+    const auto log = folder.getChildFile ("log.txt");
+    const int limited = runShell ("ulimit -f 16; " + environment + "\"$MORVANE_RENDER\" - '" + out.getFullPathName() + "' < '"
+                                  + input.getFullPathName() + "' 2> '" + log.getFullPathName() + "'");
+    EXPECT_TRUE (WIFEXITED (limited) && WEXITSTATUS (limited) == 1) << limited;
+    EXPECT_TRUE (log.loadFileAsString().contains ("cannot keep a copy of standard input")) << log.loadFileAsString();
+    EXPECT_TRUE (temporary.findChildFiles (juce::File::findFilesAndDirectories, false, "*").isEmpty());
+
+    runShell ("{ cat '" + input.getFullPathName() + "'; sleep 5; } | " + environment + "\"$MORVANE_RENDER\" - '"
+              + out.getFullPathName() + "' & pid=$!; sleep 1; kill -KILL $pid; wait $pid");
+    EXPECT_TRUE (temporary.findChildFiles (juce::File::findFilesAndDirectories, false, "*").isEmpty());
+    EXPECT_FALSE (out.exists());
 }

@@ -170,6 +170,42 @@ TEST (ProcessorChain, NonFiniteInputDoesNotPoisonTheReverb)
     }
 }
 
+// A finite but absurd sample (a broken stream upstream) must neither swamp nor
+// silence anything: it is dropped before the chain hears it, so the output is what
+// the same input without it gives, bit for bit, focus follower included.
+TEST (ProcessorChain, AbsurdInputIsDroppedBeforeTheChainHearsIt)
+{
+    constexpr int faultBlock = 10, blocks = faultBlock + 1 + 100;
+    auto input = [] (float absurd) {
+        return [absurd] (int b, juce::AudioBuffer<float>& buffer) {
+            juce::Random random (b);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (c, i, 0.3f * (random.nextFloat() - 0.5f));
+            if (b == faultBlock)
+                buffer.setSample (0, 100, absurd);
+        };
+    };
+    for (const float focus : { 0.0f, 50.0f })
+    {
+        ProcessorRig clean;
+        clean.set ("focusStrength", focus);
+        clean.set ("mix", 70.0f);
+        const auto expected = clean.render (blocks, input (0.0f));
+        for (const float absurd : { 1.0e4f, 1.0e8f, -1.0e20f, 3.0e38f, std::numeric_limits<float>::quiet_NaN() })
+        {
+            SCOPED_TRACE (testing::Message() << "focus " << focus << ", sample " << absurd);
+            ProcessorRig faulty;
+            faulty.set ("focusStrength", focus);
+            faulty.set ("mix", 70.0f);
+            const auto out = faulty.render (blocks, input (absurd));
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < out.getNumSamples(); ++i)
+                    ASSERT_EQ (out.getSample (c, i), expected.getSample (c, i)) << c << " " << i;
+        }
+    }
+}
+
 TEST (ProcessorChain, OddBlockSizesAndSampleRates)
 {
     struct Case { double sampleRate; int prepared; std::vector<int> blocks; };

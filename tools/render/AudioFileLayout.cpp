@@ -1,6 +1,7 @@
 #include "AudioFileLayout.h"
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -50,12 +51,22 @@ void walkChunks (juce::InputStream& in, bool bigEndian, Visit&& visit)
     }
 }
 
-void walkWav (juce::InputStream& in, AudioFileLayout& layout)
+// An RF64 file keeps its real data size in a "ds64" chunk; the data chunk's own
+// size field then says 0xFFFFFFFF.
+void walkWav (juce::InputStream& in, AudioFileLayout& layout, bool rf64)
 {
     layout.isWav = true;
     bool haveFormat = false;
+    std::optional<juce::int64> ds64DataSize;
     walkChunks (in, false, [&] (const juce::String& id, juce::int64 size, juce::int64 start) {
-        if (id == "fmt ")
+        if (id == "ds64" && rf64 && size >= 16)
+        {
+            in.readInt64(); // RIFF size
+            const auto dataSize = in.readInt64();
+            if (dataSize >= 0)
+                ds64DataSize = dataSize;
+        }
+        else if (id == "fmt ")
         {
             int tag = (juce::uint16) in.readShort();
             layout.channels = (juce::uint16) in.readShort();
@@ -74,10 +85,15 @@ void walkWav (juce::InputStream& in, AudioFileLayout& layout)
         else if (id == "data" && haveFormat)
         {
             layout.dataStart = start;
-            layout.lengthUnknown = size == 0xffffffff;
+            if (size == 0xffffffff && ds64DataSize)
+                size = *ds64DataSize;
+            else
+                layout.lengthUnknown = size == 0xffffffff;
             finish (layout, size, in.getTotalLength());
             return false;
         }
+        else if (id == "data")
+            layout.dataBeforeFormat = true;
         return true;
     });
 }
@@ -115,8 +131,8 @@ AudioFileLayout inspectAudioFile (const juce::File& file)
     const auto container = chunkId (in);
     in.readInt(); // container size: the chunks themselves are what the file holds
     const auto kind = chunkId (in);
-    if (container == "RIFF" && kind == "WAVE")
-        walkWav (in, layout);
+    if ((container == "RIFF" || container == "RF64") && kind == "WAVE")
+        walkWav (in, layout, container == "RF64");
     else if (container == "FORM" && (kind == "AIFF" || kind == "AIFC"))
         walkAiff (in, layout);
     return layout;

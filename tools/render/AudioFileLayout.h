@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-// Where an uncompressed WAV or AIFF file keeps its samples, read from its chunks:
+// Where an uncompressed WAV (RIFF or RF64) or AIFF file keeps its samples, read from its chunks:
 // enough to tell a file cut short from a whole one, and to read sample formats
 // JUCE's readers do not take (64-bit float WAV).
 struct AudioFileLayout
@@ -18,6 +18,7 @@ struct AudioFileLayout
     juce::int64 declaredFrames = 0; // what the header says
     bool lengthUnknown = false;     // the header says "unknown" (0xFFFFFFFF, as written to a pipe)
     juce::int64 presentFrames = 0;  // what the file holds
+    bool dataBeforeFormat = false;  // a WAV whose samples come before the chunk that describes them
 
     int frameBytes() const noexcept { return channels * bitsPerSample / 8; }
 };

@@ -18,9 +18,9 @@ private:
     FileSink& sink;
 };
 
-FileSink::FileSink (const juce::File& file) : buffer (1 << 16)
+FileSink::FileSink (const juce::File& file, mode_t permissions) : buffer (1 << 16)
 {
-    fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, permissions);
     if (fd < 0)
         fail();
 }
@@ -29,6 +29,8 @@ std::unique_ptr<FileSink> FileSink::forDescriptor (int descriptor)
 {
     std::unique_ptr<FileSink> sink (new FileSink());
     sink->fd = descriptor;
+    // A file on standard output may not start at its beginning; a pipe has no position.
+    sink->position = std::max<off_t> (0, ::lseek (descriptor, 0, SEEK_CUR));
     return sink;
 }
 

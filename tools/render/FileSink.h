@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <sys/types.h>
 #include <vector>
 
 // A file the audio writers write into, kept by us rather than by the writer: it
@@ -12,8 +13,8 @@
 class FileSink
 {
 public:
-    // Creates (or empties) a file.
-    explicit FileSink (const juce::File&);
+    // Creates (or empties) a file, with at most these permissions.
+    explicit FileSink (const juce::File&, mode_t permissions = 0666);
     // Writes to a descriptor already open (standard output), or to an existing
     // pipe or device opened here: nothing is created or emptied.
     static std::unique_ptr<FileSink> forDescriptor (int descriptor);

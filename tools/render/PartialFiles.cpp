@@ -33,7 +33,15 @@ void partial_files::removeOnSignal()
     struct sigaction action {};
     action.sa_handler = removePartialsAndStop;
     sigemptyset (&action.sa_mask);
-    for (int signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGABRT })
+    // Every signal whose default ends the process, but KILL and STOP, which no one
+    // can catch (the copy of standard input has no name where the system allows,
+    // so even KILL leaves nothing of it). XFSZ is ignored by the caller instead: a
+    // write past a file-size limit then fails with its reason.
+    for (int signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGABRT, SIGXCPU,
+                              SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGPOLL, SIGSTKFLT,
+                              SIGPWR })
+        sigaction (signalNumber, &action, nullptr);
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
         sigaction (signalNumber, &action, nullptr);
     // An exception nobody catches (a failed allocation) ends the run through here.
     std::set_terminate ([] {

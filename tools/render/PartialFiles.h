@@ -4,8 +4,8 @@
 
 // The temporary files a render writes (beside its targets, before renaming them
 // into place, and the copy of standard input). Each is removed however the run
-// stops: on any signal that ends it (INT, TERM, HUP, QUIT, PIPE, ALRM, USR1, USR2,
-// and ABRT from an abort), and on an uncaught exception. The handler only unlinks
+// stops: on any signal that ends it (every one that can be caught, real-time
+// signals and faults included), and on an uncaught exception. The handler only unlinks
 // paths stored beforehand, which is safe inside a signal handler.
 namespace partial_files
 {

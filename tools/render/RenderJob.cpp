@@ -5,6 +5,7 @@
 #include "UnitFloatParameter.h"
 #include "AudioFileLayout.h"
 #include "FlacProbe.h"
+#include "InputGuard.h"
 #include "Float64WavReader.h"
 #include "StreamingWavWriter.h"
 #include "ParameterIds.h"
@@ -14,8 +15,11 @@
 #include "TailLength.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,7 +168,24 @@ namespace
 {
 juce::String hertz (double rate)
 {
+    // A damaged header can say anything: beyond a terahertz the number is not a rate.
+    if (! std::isfinite (rate) || rate < 0.0 || rate > 1.0e12)
+        return "an unreadable rate";
     return juce::String ((juce::int64) std::llround (rate)) + " Hz";
+}
+
+// The sample widths the readers take: whole bytes, as sox does (12 or 20-bit PCM
+// would be read with the wrong frame size), and float of 32 or 64 bits.
+juce::String refuseSampleWidth (const AudioFileLayout& layout, const juce::String& name)
+{
+    if (layout.isFloat && layout.bitsPerSample != 32 && layout.bitsPerSample != 64)
+        return name + " holds " + juce::String (layout.bitsPerSample)
+               + "-bit float samples; morvane-render reads 32 and 64-bit float WAV";
+    if (! layout.isFloat && (layout.bitsPerSample < 8 || layout.bitsPerSample > 32 || layout.bitsPerSample % 8 != 0))
+        return name + " holds " + juce::String (layout.bitsPerSample)
+               + "-bit integer samples; morvane-render reads 8, 16, 24 and 32-bit integer samples "
+                 "(convert it first, for example: sox IN -b 24 OUT.wav)";
+    return {};
 }
 
 juce::String rateRefusal (double rate)
@@ -188,6 +209,11 @@ juce::String describeWavEncoding (int tag)
 
 std::unique_ptr<Source> openInput (const juce::File& file, const juce::String& name, juce::String& error, juce::String& warning)
 {
+    if (isFolder (file))
+    {
+        error = "the input " + name + " is a folder, not an audio file";
+        return nullptr;
+    }
     if (! file.existsAsFile())
     {
         error = "the input file " + name + " does not exist";
@@ -202,11 +228,24 @@ std::unique_ptr<Source> openInput (const juce::File& file, const juce::String& n
                 + " samples; morvane-render reads integer (PCM) and float WAV, AIFF and FLAC";
         return nullptr;
     }
+    if (layout.dataBeforeFormat && ! layout.parsed)
+    {
+        error = "cannot read " + name + ": its samples come before the chunk that describes them (a damaged WAV)";
+        return nullptr;
+    }
     if (layout.parsed && (layout.sampleRate < lowestSampleRate || layout.sampleRate > highestSampleRate))
     {
         error = rateRefusal (layout.sampleRate);
         return nullptr;
     }
+    if (layout.parsed && (layout.channels < 1 || layout.channels > 2))
+    {
+        error = "the input has " + juce::String (layout.channels) + " channels; mono or stereo is needed";
+        return nullptr;
+    }
+    if (layout.parsed)
+        if (error = refuseSampleWidth (layout, name); error.isNotEmpty())
+            return nullptr;
 
     std::unique_ptr<juce::AudioFormatReader> reader;
     if (layout.parsed && layout.isWav && layout.isFloat && layout.bitsPerSample == 64)
@@ -290,7 +329,9 @@ juce::String configure (MorvaneAudioProcessor& processor, const RenderOptions& o
         constexpr size_t largestState = 1 << 20;
         juce::MemoryBlock state;
         juce::FileInputStream in (options.stateFile);
-        if (options.stateFile.isDirectory() || ! in.openedOk())
+        if (isFolder (options.stateFile))
+            return "the state file " + options.stateFile.getFullPathName() + " is a folder";
+        if (! in.openedOk())
             return withReason ("cannot read the state file " + options.stateFile.getFullPathName());
         if (in.readIntoMemoryBlock (state, (ssize_t) largestState + 1) > largestState)
             return "the state file " + options.stateFile.getFullPathName() + " is larger than any Morvane state ("
@@ -301,6 +342,21 @@ juce::String configure (MorvaneAudioProcessor& processor, const RenderOptions& o
         if (xml == nullptr || ! xml->hasTagName ("PARAMS"))
             return "the state file " + options.stateFile.getFullPathName()
                    + " is not a Morvane state (damaged, or another kind of file)";
+        // Other plug-ins save their parameters under the same tag: a state is ours
+        // when it holds our parameters, each with a number.
+        int ours = 0;
+        for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+            if (findParameter (processor, child->getStringAttribute ("id")) != nullptr)
+            {
+                ++ours;
+                const auto value = child->getDoubleAttribute ("value", std::numeric_limits<double>::quiet_NaN());
+                if (! std::isfinite (value))
+                    return "the state file " + options.stateFile.getFullPathName() + " gives "
+                           + child->getStringAttribute ("id") + " a value that is not a number (a damaged state)";
+            }
+        if (ours == 0)
+            return "the state file " + options.stateFile.getFullPathName()
+                   + " is another plug-in's state: it holds none of Morvane's parameters";
         processor.setStateInformation (state.getData(), (int) state.getSize());
     }
 
@@ -346,42 +402,45 @@ juce::String configure (MorvaneAudioProcessor& processor, const RenderOptions& o
     return {};
 }
 
-double automatedTailSeconds (MorvaneAudioProcessor& processor, const std::vector<AutomationLane>& lanes)
+double automatedTailSeconds (MorvaneAudioProcessor& processor, const std::vector<AutomationLane>& lanes, double inputSeconds)
 {
     // The tail grows with each of these three, and lanes move linearly between
-    // points, so the longest tail is at the start or at a point.
+    // points, so the longest tail is at the start, at a point or where the input ends.
     struct Settings { float preDelay, decay, roomSize; };
     auto raw = [&processor] (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); };
     const Settings start { raw (mv::ids::preDelay), raw (mv::ids::decay), raw (mv::ids::roomSize) };
     auto tailOf = [] (const Settings& s) { return mv::tailLengthSeconds (s.preDelay, s.decay, s.roomSize); };
 
     double longest = tailOf (start);
+    std::vector<double> times { inputSeconds };
     for (const auto& timed : lanes)
         for (const auto& point : timed.points)
-        {
-            auto at = start;
-            const double time = point.first;
-            // A preset writes the three first; their own lanes then move them.
-            for (const auto& lane : lanes)
-                if (lane.parameter->getParameterID() == mv::ids::verbAlgo)
-                    if (const auto value = lane.valueAt (time))
-                    {
-                        const auto& row = mv::PlatePresets[(size_t) juce::jlimit (0, mv::numPlatePresets - 1, (int) *value)];
-                        at = { row.preDelay, row.decay, row.roomSize * 100.0f };
-                    }
-            for (const auto& lane : lanes)
+            if (point.first < inputSeconds)
+                times.push_back (point.first);
+    for (const double time : times)
+    {
+        auto at = start;
+        // A preset writes the three first; their own lanes then move them.
+        for (const auto& lane : lanes)
+            if (lane.parameter->getParameterID() == mv::ids::verbAlgo)
                 if (const auto value = lane.valueAt (time))
                 {
-                    const auto id = lane.parameter->getParameterID();
-                    if (id == mv::ids::preDelay)
-                        at.preDelay = *value;
-                    else if (id == mv::ids::decay)
-                        at.decay = *value;
-                    else if (id == mv::ids::roomSize)
-                        at.roomSize = *value;
+                    const auto& row = mv::PlatePresets[(size_t) juce::jlimit (0, mv::numPlatePresets - 1, (int) *value)];
+                    at = { row.preDelay, row.decay, row.roomSize * 100.0f };
                 }
-            longest = std::max (longest, tailOf (at));
-        }
+        for (const auto& lane : lanes)
+            if (const auto value = lane.valueAt (time))
+            {
+                const auto id = lane.parameter->getParameterID();
+                if (id == mv::ids::preDelay)
+                    at.preDelay = *value;
+                else if (id == mv::ids::decay)
+                    at.decay = *value;
+                else if (id == mv::ids::roomSize)
+                    at.roomSize = *value;
+            }
+        longest = std::max (longest, tailOf (at));
+    }
     return longest;
 }
 
@@ -416,11 +475,21 @@ juce::String process (MorvaneAudioProcessor& processor, Source& source, juce::in
         block.clear();
         if (start < inputLength && ! source.read (block, start, (int) std::min<juce::int64> (n, inputLength - start)))
             error = "reading the input failed";
-        // NaN or infinity in float input would poison the reverb for good.
+        // NaN or infinity in float input would poison the reverb for good, and a
+        // finite but absurd sample (a damaged float file) would swamp it for
+        // seconds. Counted once per sample of the input: a mono input is read
+        // into both channels.
         for (int c = 0; c < 2; ++c)
+        {
+            const bool counted = c < inputChannels;
             for (auto* sample = block.getWritePointer (c), *end = sample + n; sample != end; ++sample)
+            {
                 if (! std::isfinite (*sample))
-                    *sample = 0.0f, ++report.nonFiniteInput;
+                    *sample = 0.0f, report.nonFiniteInput += counted ? 1 : 0;
+                else if (std::abs (*sample) > mv::inputCeiling)
+                    *sample = std::copysign (mv::inputCeiling, *sample), report.clippedInput += counted ? 1 : 0;
+            }
+        }
         processor.processBlock (block, midi);
         if (error.isEmpty())
             error = write (block);
@@ -436,8 +505,90 @@ namespace
 // or interrupted run leaves neither a half file nor the target changed.
 juce::File partialFor (const juce::File& target)
 {
-    return target.getSiblingFile ("." + target.getFileName() + ".partial-"
-                                  + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
+    // The name may be as long as the system allows: the temporary one keeps as much
+    // of it as fits beside the marks it adds (cut between UTF-8 characters).
+    constexpr size_t longestName = NAME_MAX, added = 1 + 9 + 8;
+    std::string name = target.getFileName().toStdString();
+    if (name.size() + added > longestName)
+    {
+        name.resize (longestName - added);
+        while (! name.empty() && (static_cast<unsigned char> (name.back()) & 0xc0) == 0x80)
+            name.pop_back();
+        if (! name.empty() && (static_cast<unsigned char> (name.back()) & 0x80) != 0)
+            name.pop_back();
+    }
+    return target.getSiblingFile ("." + juce::String::fromUTF8 (name.c_str()) + ".partial-"
+                                  + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).paddedLeft ('0', 8));
+}
+
+// What the replaced file had besides its bytes: its owner and group (where this
+// user may give them) and its extended attributes. Failures are not errors: a user
+// who cannot keep them could not have set them either.
+void keepOwnerAndAttributes (const juce::String& from, const Destination& destination)
+{
+    const auto source = destination.file.getFullPathName();
+    if (destination.keepOwner)
+    {
+        const auto [owner, group] = *destination.keepOwner;
+        if (::chown (from.toRawUTF8(), owner, group) != 0 && ::chown (from.toRawUTF8(), (uid_t) -1, group) != 0)
+        {
+            // Not this user's to give away: the file stays theirs.
+        }
+    }
+    const auto listSize = ::listxattr (source.toRawUTF8(), nullptr, 0);
+    if (listSize <= 0)
+        return;
+    std::vector<char> names ((size_t) listSize);
+    const auto got = ::listxattr (source.toRawUTF8(), names.data(), names.size());
+    for (ssize_t at = 0; got > 0 && at < got; at += (ssize_t) std::strlen (names.data() + at) + 1)
+    {
+        const char* attribute = names.data() + at;
+        const auto valueSize = ::getxattr (source.toRawUTF8(), attribute, nullptr, 0);
+        if (valueSize < 0)
+            continue;
+        std::vector<char> value ((size_t) valueSize + 1);
+        const auto read = ::getxattr (source.toRawUTF8(), attribute, value.data(), value.size());
+        if (read >= 0)
+            ::setxattr (from.toRawUTF8(), attribute, value.data(), (size_t) read, 0);
+    }
+}
+
+// A file with other hard links is rewritten in place, so every name keeps seeing
+// it (the render is complete by now; only this copy could still fail).
+bool copyInto (const juce::String& from, const juce::String& to)
+{
+    const int in = ::open (from.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open (to.toRawUTF8(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    bool ok = in >= 0 && out >= 0;
+    std::vector<char> buffer (1 << 16);
+    while (ok)
+    {
+        const auto got = ::read (in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+        {
+            ok = got == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < got;)
+        {
+            const auto written = ::write (out, buffer.data() + done, (size_t) (got - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            ok = written > 0;
+            done += std::max<ssize_t> (0, written);
+        }
+    }
+    ok = ok && ::fsync (out) == 0;
+    const int savedErrno = errno;
+    if (in >= 0)
+        ::close (in);
+    if (out >= 0 && ::close (out) != 0)
+        ok = false;
+    else
+        errno = savedErrno;
+    return ok;
 }
 
 juce::String because (const juce::String& message, const FileSink& sink)
@@ -469,25 +620,41 @@ juce::String OutputSink::open (const Destination& where, partial_files::Slot slo
     {
         partial = partialFor (destination.file);
         partial_files::watch (slot, partial);
-        sink = std::make_unique<FileSink> (partial);
+        // Never more readable than the file it replaces, even while it is written.
+        sink = std::make_unique<FileSink> (partial, destination.keepMode.value_or (0666) & 0666);
     }
     if (! sink->isOpen())
         return because ("cannot write " + what, *sink);
     return {};
 }
 
-juce::String OutputSink::finish()
+juce::String OutputSink::close()
 {
     if (! sink->close())
         return because ("writing " + what + " failed", *sink);
+    return {};
+}
+
+juce::String OutputSink::commit()
+{
     if (partial == juce::File())
         return {};
     const auto from = partial.getFullPathName(), to = destination.file.getFullPathName();
-    // The replacement keeps the permissions of the file it replaces.
-    if (destination.keepMode && ::chmod (from.toRawUTF8(), *destination.keepMode) != 0)
-        return withReason ("cannot keep the permissions of " + what);
-    if (std::rename (from.toRawUTF8(), to.toRawUTF8()) != 0)
-        return withReason ("cannot replace " + what);
+    if (destination.otherLinks)
+    {
+        if (! copyInto (from, to))
+            return withReason ("cannot rewrite " + what);
+        partial.deleteFile();
+    }
+    else
+    {
+        // The replacement keeps the permissions, owner and attributes of the file it replaces.
+        if (destination.keepMode && ::chmod (from.toRawUTF8(), *destination.keepMode) != 0)
+            return withReason ("cannot keep the permissions of " + what);
+        keepOwnerAndAttributes (from, destination);
+        if (std::rename (from.toRawUTF8(), to.toRawUTF8()) != 0)
+            return withReason ("cannot replace " + what);
+    }
     partial_files::forget (slot);
     partial = juce::File();
     return {};
@@ -507,7 +674,7 @@ juce::String OutputFile::open (const Destination& destination, const juce::Strin
     const int bitDepth = bits == "16" ? 16 : (bits == "24" ? 24 : 32);
     integerSamples = bitDepth != 32;
     auto stream = sink.get().stream();
-    if (destination.kind == Destination::Kind::stream)
+    if (destination.kind == Destination::Kind::stream && ! destination.seekable)
     {
         // No way back to the header: its sizes say "unknown".
         writer = std::make_unique<StreamingWavWriter> (stream.release(), sampleRate, 2, bitDepth);
@@ -543,10 +710,10 @@ juce::String OutputFile::write (const juce::AudioBuffer<float>& audio)
     return {};
 }
 
-juce::String OutputFile::finish()
+juce::String OutputFile::close()
 {
     writer.reset(); // writes the header's final sizes
-    return sink.finish();
+    return sink.close();
 }
 
 juce::String StateFile::open (const Destination& destination)
@@ -554,12 +721,12 @@ juce::String StateFile::open (const Destination& destination)
     return sink.open (destination, partial_files::state, "the state file " + destination.describe());
 }
 
-juce::String StateFile::finish (MorvaneAudioProcessor& processor)
+juce::String StateFile::close (MorvaneAudioProcessor& processor)
 {
     juce::MemoryBlock state;
     processor.getStateInformation (state);
     sink.get().stream()->write (state.getData(), state.getSize());
-    return sink.finish();
+    return sink.close();
 }
 
 juce::AudioBuffer<float> unitImpulse()
@@ -572,7 +739,7 @@ juce::AudioBuffer<float> unitImpulse()
 
 juce::AudioBuffer<float> demoPhrase (double sampleRate)
 {
-    const int length = (int) (4.0 * sampleRate);
+    const int length = (int) (demoSeconds * sampleRate);
     juce::AudioBuffer<float> audio (2, length);
     audio.clear();
     juce::Random random (2026);

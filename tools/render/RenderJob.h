@@ -45,14 +45,18 @@ juce::String configure (MorvaneAudioProcessor&, const RenderOptions&, std::vecto
                         bool& usageMistake);
 
 // The longest ring-out the settings reach during the render: the plug-in's tail at
-// the start and at every automation point (a preset lane counts with its values).
-double automatedTailSeconds (MorvaneAudioProcessor&, const std::vector<AutomationLane>& lanes);
+// the start and at every automation point up to the end of the input, and at that
+// end (a preset lane counts with its values). Points after the input has ended
+// only move settings while the tail rings: they do not lengthen it.
+double automatedTailSeconds (MorvaneAudioProcessor&, const std::vector<AutomationLane>& lanes, double inputSeconds);
 
 // What a render met on its way, for the closing warnings.
 struct RenderReport
 {
     juce::int64 nonFiniteInput = 0; // NaN or infinite input samples, rendered as 0
+    juce::int64 clippedInput = 0;   // input samples beyond mv::inputCeiling (+60 dBFS), clipped to it
 };
+
 
 // Receives each rendered block; returns an error message, or empty.
 using BlockWriter = std::function<juce::String (const juce::AudioBuffer<float>&)>;
@@ -62,8 +66,10 @@ juce::String process (MorvaneAudioProcessor&, Source&, juce::int64 tailFrames, i
                       const std::vector<AutomationLane>& lanes, const BlockWriter& write, bool showProgress,
                       RenderReport& report);
 
-// Where output bytes go: a file is written to a temporary file beside it, renamed
-// into place (with the old file's permissions) by finish(); until then (an error, a
+// Where output bytes go: a file is written to a temporary file beside it (never
+// more readable than the file it replaces), closed by close() and put into place
+// by commit() (with the old file's permissions, owner, group and attributes; a
+// file with other hard links is rewritten in place); until then (an error, a
 // signal) the target is untouched and the temporary file removed. A stream (pipe,
 // device, standard output) is written directly.
 class OutputSink
@@ -72,7 +78,10 @@ public:
     ~OutputSink();
     juce::String open (const Destination&, partial_files::Slot, const juce::String& what);
     FileSink& get() noexcept { return *sink; }
-    juce::String finish();
+    // Writes out what is buffered: the bytes are all there, the target untouched.
+    juce::String close();
+    // Puts a closed file in place of its target.
+    juce::String commit();
 
 private:
     Destination destination;
@@ -90,7 +99,9 @@ public:
     ~OutputFile();
     juce::String open (const Destination&, const juce::String& format, const juce::String& bits, double sampleRate);
     juce::String write (const juce::AudioBuffer<float>&);
-    juce::String finish();
+    // Finishes the file's header and writes it out; commit() puts it in place.
+    juce::String close();
+    juce::String commit() { return sink.commit(); }
 
     juce::int64 clippedSamples() const noexcept { return clipped; }
     float peak() const noexcept { return loudest; }
@@ -109,13 +120,15 @@ class StateFile
 {
 public:
     juce::String open (const Destination&);
-    juce::String finish (MorvaneAudioProcessor&);
+    juce::String close (MorvaneAudioProcessor&);
+    juce::String commit() { return sink.commit(); }
 
 private:
     OutputSink sink;
 };
 
 // A short percussive phrase: plucks and clicks over two bars, stereo.
+inline constexpr double demoSeconds = 4.0;
 juce::AudioBuffer<float> demoPhrase (double sampleRate);
 // A unit impulse on both channels.
 juce::AudioBuffer<float> unitImpulse();

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,37 +52,104 @@ juce::String renderDemo (MorvaneAudioProcessor& processor, const RenderOptions& 
     return output.write (whole);
 }
 
-// Standard input, copied to a temporary file: the readers need to seek, and the
-// copy keeps memory flat whatever its length.
-juce::String copyStandardInput (juce::File& copy)
+// Standard input, a pipe or a process substitution, copied to a file: the readers
+// need to seek (and the format probe reads the start twice), and the copy keeps
+// memory flat whatever its length. The copy has no name when the system allows it
+// (O_TMPFILE), so nothing can be left behind, even by SIGKILL; it is read through
+// /proc/self/fd. Otherwise it has a hidden name, removed at exit or on a signal.
+class InputCopy
 {
-    if (::isatty (STDIN_FILENO))
-        return "'-' reads audio from standard input, which is a terminal here: pipe or redirect a file into it";
-    const auto tmp = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
-    const auto folder = juce::File::isAbsolutePath (tmp) ? juce::File (tmp) : juce::File ("/tmp");
-    copy = folder.getChildFile ("morvane-render-stdin-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-    partial_files::watch (partial_files::input, copy);
-    FileSink sink (copy);
-    auto stream = sink.stream();
-    std::vector<char> buffer (1 << 16);
-    for (bool open = sink.isOpen(); open;)
+public:
+    ~InputCopy()
     {
-        const auto got = ::read (STDIN_FILENO, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return "reading standard input failed: " + juce::String (std::strerror (errno));
-        open = got > 0 && stream->write (buffer.data(), (size_t) got);
+        if (fd >= 0)
+            ::close (fd);
+        if (named != juce::File())
+        {
+            named.deleteFile();
+            partial_files::forget (partial_files::input);
+        }
     }
-    stream.reset();
-    if (! sink.close())
-        return "cannot keep a copy of standard input in " + folder.getFullPathName() + ": " + sink.error();
-    return {};
+
+    const juce::File& file() const noexcept { return readable; }
+
+    juce::String copyFrom (int source, const juce::String& what)
+    {
+        const auto tmp = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
+        const auto folder = juce::File::isAbsolutePath (tmp) ? juce::File (tmp) : juce::File ("/tmp");
+        fd = ::open (folder.getFullPathName().toRawUTF8(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            readable = juce::File ("/proc/self/fd/" + juce::String (fd));
+        else
+        {
+            named = folder.getChildFile (".morvane-render-input-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+            partial_files::watch (partial_files::input, named);
+            fd = ::open (named.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            readable = named;
+        }
+        if (fd < 0)
+            return "cannot keep a copy of " + what + " in " + folder.getFullPathName() + ": " + juce::String (std::strerror (errno));
+        auto sink = FileSink::forDescriptor (::dup (fd));
+        auto stream = sink->stream();
+        std::vector<char> buffer (1 << 16);
+        for (bool open = sink->isOpen(); open;)
+        {
+            const auto got = ::read (source, buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return "reading " + what + " failed: " + juce::String (std::strerror (errno));
+            open = got > 0 && stream->write (buffer.data(), (size_t) got);
+        }
+        stream.reset();
+        if (! sink->close())
+            return "cannot keep a copy of " + what + " in " + folder.getFullPathName() + ": " + sink->error();
+        return {};
+    }
+
+private:
+    int fd = -1;
+    juce::File named, readable;
+};
+
+// A standard descriptor the caller closed ('>&-') would be taken by the next file
+// or socket opened here, and audio written into it. It is held by /dev/null
+// instead; true when it was closed.
+bool holdClosedDescriptor (int descriptor)
+{
+    if (::fcntl (descriptor, F_GETFD) != -1 || errno != EBADF)
+        return false;
+    const int held = ::open ("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (held >= 0 && held != descriptor)
+    {
+        ::dup2 (held, descriptor);
+        ::close (held);
+    }
+    return true;
 }
 } // namespace
 
+int run (int argc, char** argv);
+
 int main (int argc, char** argv)
 {
+    try
+    {
+        return run (argc, argv);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The temporary files go with the objects that owned them, unwound by now.
+        return fail ("out of memory: the system could not give the render the memory it needs");
+    }
+}
+
+int run (int argc, char** argv)
+{
+    const bool inputClosed = holdClosedDescriptor (STDIN_FILENO);
+    const bool outputClosed = holdClosedDescriptor (STDOUT_FILENO);
+    holdClosedDescriptor (STDERR_FILENO);
+
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
@@ -98,6 +167,11 @@ int main (int argc, char** argv)
         std::printf ("morvane-render %s\n", MORVANE_VERSION);
         return 0;
     }
+
+    if (options.mode == RenderOptions::Mode::render && options.input == "-" && inputClosed)
+        return fail ("standard input is closed: give the input file by name, or redirect one into '-'", mistaken);
+    if (options.output == "-" && outputClosed)
+        return fail ("standard output is closed: give the output file by name, or redirect '-' to one", mistaken);
 
     // Interrupted or not, no temporary file stays behind.
     partial_files::removeOnSignal();
@@ -137,7 +211,7 @@ int main (int argc, char** argv)
                          "rename it or give --format", mistaken);
         options.format = "wav";
     }
-    if (output.kind == Destination::Kind::stream && options.format != "wav")
+    if (output.kind == Destination::Kind::stream && ! output.seekable && options.format != "wav")
         return fail (output.describe() + " cannot seek back to finish a " + options.format.toUpperCase()
                      + " header: a pipe, a device or standard output takes WAV", mistaken);
     if (options.saveStateFile.isNotEmpty())
@@ -166,24 +240,34 @@ int main (int argc, char** argv)
         return fail ("the output and --save-state name the same file, " + output.describe(), mistaken);
 
     std::unique_ptr<render::Source> source;
+    InputCopy inputCopy; // outlives the reader: FLAC asks the file's size by its name as it decodes
     if (options.mode == RenderOptions::Mode::render)
     {
         juce::String error, warning;
-        if (options.input == "-")
+        struct stat info {};
+        const bool isStream = options.input == "-"
+                              || (::stat (inputName.toRawUTF8(), &info) == 0 && (S_ISFIFO (info.st_mode) || S_ISCHR (info.st_mode)));
+        if (options.input != "-" && ::stat (inputName.toRawUTF8(), &info) == 0 && (S_ISSOCK (info.st_mode) || S_ISBLK (info.st_mode)))
+            return fail ("the input " + inputName + " is a " + (S_ISSOCK (info.st_mode) ? "socket" : "block device")
+                         + ", not an audio file", mistaken);
+        if (options.input == "-" && ::isatty (STDIN_FILENO))
+            return fail ("'-' reads audio from standard input, which is a terminal here: pipe or redirect a file into it", mistaken);
+        if (isStream)
         {
-            error = copyStandardInput (inputFile);
+            // A pipe or a device is read once, into a copy the readers can seek in.
+            const int descriptor = options.input == "-" ? STDIN_FILENO : ::open (inputName.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+            if (descriptor < 0)
+                return fail ("cannot read " + inputName + ": " + juce::String (std::strerror (errno)));
+            error = inputCopy.copyFrom (descriptor, inputName);
+            if (descriptor != STDIN_FILENO)
+                ::close (descriptor);
             if (error.isNotEmpty())
                 return fail (error);
+            inputFile = inputCopy.file();
         }
         else
             inputFile = juce::File (inputName);
         source = render::openInput (inputFile, inputName, error, warning);
-        if (options.input == "-")
-        {
-            // The reader holds the copy open; its name can go now.
-            inputFile.deleteFile();
-            partial_files::forget (partial_files::input);
-        }
         if (source == nullptr)
             return fail (error);
         if (warning.isNotEmpty())
@@ -201,7 +285,8 @@ int main (int argc, char** argv)
     if (const auto error = outputFile.open (output, options.format, options.bits, sampleRate); error.isNotEmpty())
         return fail (error);
 
-    const double tailSeconds = options.tailSeconds.value_or (render::automatedTailSeconds (processor, lanes));
+    const double inputSeconds = source != nullptr ? (double) source->length() / sampleRate : render::demoSeconds;
+    const double tailSeconds = options.tailSeconds.value_or (render::automatedTailSeconds (processor, lanes, inputSeconds));
     auto tailFrames = (juce::int64) std::ceil (tailSeconds * sampleRate);
     // The impulse response is as long as the tail: the impulse is its first sample.
     if (options.mode == RenderOptions::Mode::impulse)
@@ -218,13 +303,21 @@ int main (int argc, char** argv)
                                  [&] (const juce::AudioBuffer<float>& block) { return outputFile.write (block); },
                                  showProgress, report);
     }
+    // Both files are whole before either replaces what was there: a state that
+    // cannot be written leaves the old render in place too.
     if (error.isEmpty())
-        error = outputFile.finish();
+        error = outputFile.close();
     if (error.isEmpty() && options.saveStateFile.isNotEmpty())
-        error = stateFile.finish (processor);
+        error = stateFile.close (processor);
+    if (error.isEmpty())
+        error = outputFile.commit();
+    if (error.isEmpty() && options.saveStateFile.isNotEmpty())
+        error = stateFile.commit();
     if (error.isNotEmpty())
         return fail (error);
 
+    if (report.clippedInput > 0)
+        warn (juce::String (report.clippedInput) + " input samples were beyond +60 dBFS (a damaged float file?) and were clipped to it");
     if (report.nonFiniteInput > 0)
         warn (juce::String (report.nonFiniteInput) + " input samples were NaN or infinite and were rendered as silence");
     if (outputFile.clippedSamples() > 0)

@@ -2,6 +2,8 @@
 
 #include "StrictNumbers.h"
 
+#include <utility>
+
 juce::String renderUsage()
 {
     return "usage: morvane-render IN OUT [options]         render a file through Morvane\n"
@@ -30,6 +32,7 @@ juce::String renderUsage()
            "  --list-params        list the parameters --set and --automate take, with ranges, defaults and units\n"
            "  --version            the version\n"
            "  -h, --help           this text\n"
+           "  --                   the words after it are file names, even those that start with '-'\n"
            "\n"
            "Input: WAV (8 to 32-bit integer, 32 and 64-bit float), AIFF or FLAC, mono or stereo, told apart by their\n"
            "content, not their names; '-' reads standard input. Files are read and written block by block. A WAV or\n"
@@ -68,10 +71,17 @@ juce::String formatForName (const juce::String& name)
 juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptions& options)
 {
     juce::StringArray positional;
-    bool bitsGiven = false, rateGiven = false;
+    bool bitsGiven = false, rateGiven = false, optionsEnded = false;
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
+        // After "--" every word is a file name, even one that starts with '-'.
+        if (optionsEnded || argument == "--")
+        {
+            if (std::exchange (optionsEnded, true))
+                positional.add (argument);
+            continue;
+        }
         auto next = [&] (juce::String& value) -> bool
         {
             if (i + 1 >= arguments.size())

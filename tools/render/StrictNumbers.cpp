@@ -1,28 +1,25 @@
 #include "StrictNumbers.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace strict
 {
 std::optional<double> decimal (const juce::String& text)
 {
-    auto p = text.getCharPointer();
-    if (*p == '-' || *p == '+')
-        ++p;
-    int digits = 0, points = 0;
-    for (auto c = p; ! c.isEmpty(); ++c)
-    {
-        if (juce::CharacterFunctions::isDigit (*c))
-            ++digits;
-        else if (*c == '.' && ++points == 1)
-            continue;
-        else
-            return std::nullopt;
-    }
-    if (digits == 0 || digits > 30)
+    // C's syntax, as scripts print numbers ("1.69e-05", "-.5", "2E3"), read whole:
+    // nothing before or after the number, and a finite decimal value (no hex, inf or nan).
+    const auto utf8 = text.toStdString();
+    if (utf8.empty() || utf8.size() > 64 || utf8.find_first_not_of ("0123456789+-.eE") != std::string::npos)
         return std::nullopt;
-    const double value = text.getDoubleValue();
-    return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const double value = std::strtod (utf8.c_str(), &end);
+    if (end != utf8.c_str() + utf8.size() || end == utf8.c_str() || ! std::isfinite (value) || errno == ERANGE)
+        return std::nullopt;
+    return value;
 }
 
 std::optional<juce::int64> whole (const juce::String& text, juce::int64 minimum, juce::int64 maximum)

@@ -8,7 +8,7 @@
 // nothing else ("5-3", "1.2.3", "4294967297" for an int, "nan" are not numbers).
 namespace strict
 {
-// A decimal number with an optional sign, digits and one point ("-3.5", ".5", "12").
+// A finite number in C's decimal syntax, read whole ("-3.5", ".5", "12", "1.69e-05").
 std::optional<double> decimal (const juce::String&);
 // A whole number of digits only, within [minimum, maximum].
 std::optional<juce::int64> whole (const juce::String&, juce::int64 minimum, juce::int64 maximum);
