@@ -154,12 +154,13 @@ TEST_F (RenderToolTest, HelpDescribesEveryOptionWithItsDefault)
     const auto help = runRenderer ({ "--help" });
     EXPECT_EQ (help.exitCode, 0);
     for (auto* option : { "--preset", "--set", "--state", "--save-state", "--tail", "--block", "--format", "--bits",
-                          "--quiet", "--list-presets", "--list-params", "--demo", "--impulse", "--automate", "--rate" })
+                          "--quiet", "--list-presets", "--list-params", "--demo", "--impulse", "--automate", "--rate", "  --  " })
         EXPECT_TRUE (help.output.contains (option)) << option;
-    EXPECT_TRUE (help.output.contains ("[auto: the plug-in's tail, the longest the settings reach, automation included]"));
+    EXPECT_TRUE (help.output.contains ("[auto: the plug-in's tail, the longest the settings reach while the input"));
     EXPECT_TRUE (help.output.contains ("[512]"));
     for (auto* text : { "cut short", "rendered as far as they go, with a warning", "'-' reads standard input",
-                        "'-' (standard output)", "Exit status: 0 done; 1", "2 a mistake", "keeping its permissions",
+                        "'-' (standard\noutput)", "Exit status: 0 done; 1", "2 a\nmistake", "keeping its permissions",
+                        "-- ", "C's decimal syntax",
                         "--version", "-q, --quiet", "-h, --help" })
         EXPECT_TRUE (help.output.contains (text)) << text;
 }
@@ -327,6 +328,16 @@ TEST_F (RenderToolTest, ErrorsAreClearAndLeaveTheOutputAlone)
         block.write (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
         file.replaceWithData (block.getData(), block.getDataSize());
     }
+    // An empty data chunk that says 0, followed by a chunk of text: no audio in it.
+    const auto emptyThenList = folder.getChildFile ("empty-then-list.wav");
+    {
+        writeRawWav (emptyThenList, 48000u, 1, 16, 0, 0);
+        juce::FileOutputStream out (emptyThenList);
+        out.setPosition (out.getFile().getSize());
+        out.write ("LIST", 4);
+        out.writeInt (12);
+        out.write ("INFOISFT\0\0\0\0", 12);
+    }
     // A socket where an input or an output is named.
     const auto socketPath = folder.getChildFile ("socket");
     const int socketFd = ::socket (AF_UNIX, SOCK_STREAM, 0);
@@ -407,6 +418,7 @@ TEST_F (RenderToolTest, ErrorsAreClearAndLeaveTheOutputAlone)
         { { socketPath.getFullPathName(), out }, "is a socket, not an audio file", 2 },
         { { in, socketPath.getFullPathName() }, "is a socket, not a regular file", 2 },
         { { in, out, "--state", folder.getFullPathName() }, "is a folder", 1 },
+        { { emptyThenList.getFullPathName(), out }, "holds no audio", 1 },
         { { in, out, "--state", foreignState.getFullPathName() }, "is another plug-in's state", 1 },
         { { in, out, "--state", nanState.getFullPathName() }, "gives mix a value that is not a number", 1 },
     };
@@ -699,6 +711,22 @@ TEST_F (RenderToolTest, DamagedInputIsRenderedAsFarAsItGoesWithAWarning)
 
     // A recorder that crashed: a data size of 0, audio after it.
     writeRawWav (folder.getChildFile ("unfinished.wav"), 48000, 1, 16, 0, 4800);
+    // The same with a RIFF size of 0 too.
+    {
+        const auto crashed = writeRawWav (folder.getChildFile ("crashed.wav"), 48000, 1, 16, 0, 4800);
+        juce::FileOutputStream patch (crashed);
+        patch.setPosition (4);
+        patch.writeInt (0);
+    }
+    // One NaN in a mono float file.
+    {
+        juce::AudioBuffer<float> audio (1, 4800);
+        audio.clear();
+        audio.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+            folder.getChildFile ("mono-nan.wav").createOutputStream().release(), 48000.0, 1, 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
     // 64-bit float cut short.
     writeFloat64Wav (folder.getChildFile ("f64.wav"), 2, 48000.0, std::vector<double> (2 * 48000, 0.25));
     juce::MemoryBlock f64;
@@ -725,6 +753,8 @@ TEST_F (RenderToolTest, DamagedInputIsRenderedAsFarAsItGoesWithAWarning)
         { "unfinished.wav", "has no length in its header", 4800, 4800 },
         { "f64-short.wav", "is cut short", 12000, 12000 },
         { "nan.wav", "2 input samples were NaN or infinite", 4800, 4800 },
+        { "mono-nan.wav", "1 input samples were NaN or infinite", 4800, 4800 },
+        { "crashed.wav", "has no length in its header", 4800, 4800 },
     };
     for (const auto& c : cases)
     {
@@ -733,7 +763,7 @@ TEST_F (RenderToolTest, DamagedInputIsRenderedAsFarAsItGoesWithAWarning)
         const auto result = runRenderer ({ path (c.input), output.getFullPathName(), "--tail", "0.5", "--bits", "32f" });
         ASSERT_EQ (result.exitCode, 0) << result.output;
         if (c.warning != nullptr)
-            EXPECT_TRUE (result.output.contains (juce::String ("warning: ") + (juce::String (c.warning).startsWith ("2") ? "" : path (c.input) + " ") + c.warning))
+            EXPECT_TRUE (result.output.contains (juce::String ("warning: ") + (juce::CharacterFunctions::isDigit (c.warning[0]) ? juce::String() : path (c.input) + " ") + c.warning))
                 << result.output;
         else
             EXPECT_FALSE (result.output.contains ("warning")) << result.output;
@@ -984,6 +1014,12 @@ TEST_F (RenderToolTest, CommandLineTakesWhatScriptsWrite)
     ASSERT_EQ (runRenderer ({ input.getFullPathName(), automated.getFullPathName(), "--set", "decay=1", "--automate", "decay=20:12", "-q" }).exitCode, 0);
     EXPECT_EQ (readAll (automated).getNumSamples(), readAll (plain).getNumSamples());
     EXPECT_TRUE (leftNoPartialFile());
+
+    // A name in another encoding than UTF-8 is named as the problem, not its format.
+    const auto log = folder.getChildFile ("log.txt");
+    const int status = runShell ("cd '" + folder.getFullPathName() + "' && \"$MORVANE_RENDER\" -- -dash.wav \"$(printf 'caf\\351.wav')\" 2> log.txt");
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 2);
+    EXPECT_TRUE (log.loadFileAsString().contains ("is not UTF-8 text")) << log.loadFileAsString();
 }
 
 // A float file with an absurd sample (+60 dBFS and beyond) is clipped to the

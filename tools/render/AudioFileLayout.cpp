@@ -51,6 +51,29 @@ void walkChunks (juce::InputStream& in, bool bigEndian, Visit&& visit)
     }
 }
 
+// True when the bytes from `start` to the end are whole chunks (an id of printable
+// characters, a size, that many bytes): a data chunk that says 0 or "unknown" and
+// is followed by chunks holds no audio, whatever their bytes.
+bool onlyChunksFollow (juce::InputStream& in, juce::int64 start)
+{
+    const auto end = in.getTotalLength();
+    auto position = start;
+    int chunks = 0;
+    while (position + 8 <= end && in.setPosition (position))
+    {
+        char id[4] = {};
+        if (in.read (id, 4) != 4)
+            return false;
+        for (const char c : id)
+            if (c < 0x20 || c > 0x7e)
+                return false;
+        const auto size = (juce::int64) (juce::uint32) in.readInt();
+        position += 8 + size + (size & 1);
+        ++chunks;
+    }
+    return chunks > 0 && (position == end || position == end + 1);
+}
+
 // An RF64 file keeps its real data size in a "ds64" chunk; the data chunk's own
 // size field then says 0xFFFFFFFF.
 void walkWav (juce::InputStream& in, AudioFileLayout& layout, bool rf64)
@@ -89,6 +112,12 @@ void walkWav (juce::InputStream& in, AudioFileLayout& layout, bool rf64)
                 size = *ds64DataSize;
             else
                 layout.lengthUnknown = size == 0xffffffff;
+            if ((size == 0 || layout.lengthUnknown) && onlyChunksFollow (in, start))
+            {
+                size = 0;
+                layout.lengthUnknown = false;
+                layout.dataStart = in.getTotalLength(); // nothing of what follows is audio
+            }
             finish (layout, size, in.getTotalLength());
             return false;
         }
@@ -129,7 +158,8 @@ AudioFileLayout inspectAudioFile (const juce::File& file)
     if (! in.openedOk())
         return layout;
     const auto container = chunkId (in);
-    in.readInt(); // container size: the chunks themselves are what the file holds
+    // The chunks themselves are what the file holds, whatever this says.
+    layout.containerSize = (juce::int64) (juce::uint32) (container == "FORM" ? in.readIntBigEndian() : in.readInt());
     const auto kind = chunkId (in);
     if ((container == "RIFF" || container == "RF64") && kind == "WAVE")
         walkWav (in, layout, container == "RF64");

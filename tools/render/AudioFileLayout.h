@@ -19,6 +19,7 @@ struct AudioFileLayout
     bool lengthUnknown = false;     // the header says "unknown" (0xFFFFFFFF, as written to a pipe)
     juce::int64 presentFrames = 0;  // what the file holds
     bool dataBeforeFormat = false;  // a WAV whose samples come before the chunk that describes them
+    juce::int64 containerSize = 0;  // what the RIFF or FORM header says the file holds after it
 
     int frameBytes() const noexcept { return channels * bitsPerSample / 8; }
 };

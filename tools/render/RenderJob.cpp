@@ -7,6 +7,7 @@
 #include "FlacProbe.h"
 #include "InputGuard.h"
 #include "Float64WavReader.h"
+#include "PatchedHeaderStream.h"
 #include "StreamingWavWriter.h"
 #include "ParameterIds.h"
 #include "PlatePresets.h"
@@ -253,8 +254,16 @@ std::unique_ptr<Source> openInput (const juce::File& file, const juce::String& n
         if (auto stream = file.createInputStream())
             reader = std::make_unique<Float64WavReader> (stream.release(), layout);
     }
-    else if (auto stream = file.createInputStream())
+    else if (std::unique_ptr<juce::InputStream> stream = file.createInputStream())
     {
+        // A crashed recorder's RIFF size of 0 hides every chunk from JUCE's reader:
+        // it reads the file as if the header gave the file's true size.
+        if (layout.parsed && layout.isWav && layout.containerSize == 0)
+        {
+            juce::MemoryBlock size;
+            juce::MemoryOutputStream (size, false).writeInt ((int) (juce::uint32) std::min<juce::int64> (0xffffffffLL, stream->getTotalLength() - 8));
+            stream = std::make_unique<PatchedHeaderStream> (std::move (stream), 4, std::move (size));
+        }
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         reader.reset (formats.createReaderFor (std::move (stream)));

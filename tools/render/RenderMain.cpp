@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -152,7 +153,14 @@ int run (int argc, char** argv)
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
+    {
+        // Names pass through JUCE's strings, which hold UTF-8 only: a name in
+        // another encoding would name another file.
+        if (! juce::CharPointer_UTF8::isValidString (argv[i], std::numeric_limits<int>::max()))
+            return fail ("argument " + juce::String (i) + " is not UTF-8 text (a file name in another encoding?): "
+                         "rename the file, or reach it through a link with a UTF-8 name", mistaken);
         arguments.add (juce::String::fromUTF8 (argv[i]));
+    }
 
     RenderOptions options;
     if (const auto error = parseRenderOptions (arguments, options); error.isNotEmpty())
