@@ -13,10 +13,15 @@ TEST (HostLv2, ParametersStateAndReverb)
     auto plugin = hosted::loadLv2 (44100.0, 256);
     ASSERT_NE (plugin, nullptr);
     EXPECT_EQ (plugin->getName(), "Morvane");
-    // LV2 lists the 34 parameters (by symbol) and the binding's bypass.
-    EXPECT_EQ (plugin->getParameters().size(), 35);
-    for (auto* name : { "Algorithm", "Space Width", "Decay", "MIX", "_i_0007" })
+    // LV2 offers the 26 parameters hosts automate (by symbol) and the binding's
+    // bypass; the page and the internal values are no controls.
+    EXPECT_EQ (plugin->getParameters().size(), 27);
+    for (auto* name : { "Algorithm", "Space Width", "Decay", "MIX" })
         EXPECT_NE (hosted::findParameter (*plugin, name), nullptr) << name;
+    for (auto* name : { "Page", "_i_0001", "_i_0007" })
+        EXPECT_EQ (hosted::findParameter (*plugin, name), nullptr) << name;
+    // A preset sets the internal values: the saved state still carries them.
+    hosted::findParameter (*plugin, "Algorithm")->setValueNotifyingHost (8.0f / 26.0f); // "Dark Plate L"
 
     plugin->prepareToPlay (44100.0, 256);
     hosted::findParameter (*plugin, "MIX")->setValueNotifyingHost (0.3f);

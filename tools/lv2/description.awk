@@ -9,8 +9,13 @@
 #  - every parameter with a unit declares it;
 #  - port properties, which belong to ports, are not given to parameters;
 #  - the property the bundle's preset stores is defined;
-#  - in the UI, a feature is not listed as extension data, nor the reverse.
+#  - in the UI, a feature is not listed as extension data, nor the reverse;
+#  - the editor's page and the seven internal engine values, which presets set and
+#    VST3 hosts do not automate, are not offered to hosts as controls (they stay
+#    described, and the saved state keeps them).
 BEGIN {
+    split ("pageNum inDamp tankDamp outDamp dcCut spinDiff spinLim wander", internal, " ")
+    for (i in internal) hidden["plug:" internal[i]] = 1
     unit["focusRecovery"] = "ms"; unit["preDelay"] = "ms"; unit["decay"] = "s"
     unit["focusStrength"] = "pc"; unit["diffusion"] = "pc"; unit["colorAir"] = "pc"
     unit["colorWarmth"] = "pc"; unit["roomSize"] = "pc"; unit["width"] = "pc"
@@ -30,6 +35,19 @@ corrected { print; next }
     value = $2 + 0
     plain = minimum + value * (maximum - minimum)
     printf "\t\trdf:value %d ;\n", (plain >= 0 ? int (plain + 0.5) : -int (-plain + 0.5))
+    next
+}
+# The property lists: kept entries are printed when the list ends, the last with ";".
+/^\tpatch:(writable|readable)$/ { print; inList = 1; kept = 0; next }
+inList {
+    if (!($1 in hidden))
+        entry[++kept] = $1
+    if ($0 ~ / ;$/)
+    {
+        for (i = 1; i <= kept; ++i)
+            printf "\t\t%s %s\n", entry[i], (i < kept ? "," : ";")
+        inList = 0
+    }
     next
 }
 /foaf:mbox </ && !/mailto:/ { sub (/foaf:mbox </, "foaf:mbox <mailto:") }

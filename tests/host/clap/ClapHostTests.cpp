@@ -104,6 +104,7 @@ TEST_F (ClapFixture, ParametersAreTheVst3sWithTheirTexts)
         EXPECT_EQ (info.id, idOf (expected.id));
         EXPECT_STREQ (info.name, expected.name);
         EXPECT_EQ ((info.flags & CLAP_PARAM_IS_AUTOMATABLE) != 0, hostAutomates (expected));
+        EXPECT_EQ ((info.flags & CLAP_PARAM_IS_HIDDEN) != 0, ! hostAutomates (expected));
         if (expected.choices > 0)
         {
             // A choice: its index, stepped.

@@ -94,6 +94,31 @@ bool Host::loadPreset (Instance& instance, const std::string& wanted)
     return loaded;
 }
 
+bool Host::copyState (Instance& from, Instance& to)
+{
+    const LV2_Feature mapFeature { LV2_URID__map, &mapFeatureData };
+    const LV2_Feature unmapFeature { LV2_URID__unmap, &unmapFeatureData };
+    const LV2_Feature* features[] = { &mapFeature, &unmapFeature, nullptr };
+    LilvState* state = lilv_state_new_from_instance (plugin, from.raw(), &mapFeatureData, nullptr, nullptr, nullptr, nullptr,
+                                                     nullptr, nullptr, 0, features);
+    if (state == nullptr)
+        return false;
+    lilv_state_restore (state, to.raw(), nullptr, nullptr, 0, features);
+    lilv_state_free (state);
+    return true;
+}
+
+std::vector<std::string> Host::writableProperties() const
+{
+    std::vector<std::string> properties;
+    Node writable (lilv_new_uri (world, "http://lv2plug.in/ns/ext/patch#writable"));
+    LilvNodes* values = lilv_plugin_get_value (plugin, writable.get());
+    LILV_FOREACH (nodes, i, values)
+        properties.emplace_back (lilv_node_as_uri (lilv_nodes_get (values, i)));
+    lilv_nodes_free (values);
+    return properties;
+}
+
 std::unique_ptr<Instance> Host::instantiate (double sampleRate, int maxBlockSize)
 {
     static int32_t blockLength;

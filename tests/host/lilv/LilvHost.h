@@ -30,6 +30,10 @@ public:
     std::unique_ptr<Instance> instantiate (double sampleRate, int maxBlockSize);
     // Restores the preset with this label into the instance, as a host's preset menu does.
     bool loadPreset (Instance&, const std::string& label);
+    // Saves one instance's state and restores it into another, as a host's session does.
+    bool copyState (Instance& from, Instance& to);
+    // The properties the description offers hosts as writable controls.
+    std::vector<std::string> writableProperties() const;
 
     LV2_URID map (const char* uri);
     const char* unmap (LV2_URID) const;

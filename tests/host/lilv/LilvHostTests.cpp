@@ -201,3 +201,33 @@ TEST_F (LilvFixture, InstancesComeAndGoAtAnyPace)
     stop = true;
     audio.join();
 }
+
+// Hosts are offered the 26 controls VST3 hosts automate; the editor's page and the
+// seven internal values are not controls, yet a session's state keeps them.
+TEST_F (LilvFixture, OnlyTheAutomatableParametersAreControlsAndTheStateKeepsTheRest)
+{
+    MorvaneAudioProcessor processor;
+    std::vector<std::string> automatable;
+    for (auto* parameter : processor.getParameters())
+        if (parameter->isAutomatable())
+            automatable.push_back (propertyOf (dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID()));
+    auto offered = host.writableProperties();
+    std::sort (offered.begin(), offered.end());
+    std::sort (automatable.begin(), automatable.end());
+    EXPECT_EQ (automatable.size(), 26u);
+    EXPECT_EQ (offered, automatable);
+
+    auto first = start(), second = start();
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    ASSERT_TRUE (host.loadPreset (*first, "Dark Plate L"));
+    const auto expected = askAll (*first);
+    ASSERT_TRUE (host.copyState (*first, *second));
+    const auto restored = askAll (*second);
+    for (const char* internal : { "inDamp", "tankDamp", "outDamp", "dcCut", "spinDiff", "spinLim", "wander", "verbAlgo" })
+    {
+        SCOPED_TRACE (internal);
+        ASSERT_EQ (restored.count (propertyOf (internal)), 1u);
+        EXPECT_FLOAT_EQ (restored.at (propertyOf (internal)), expected.at (propertyOf (internal)));
+    }
+    EXPECT_FLOAT_EQ (restored.at (propertyOf ("verbAlgo")), 8.0f);
+}
