@@ -196,7 +196,7 @@ void MorvaneAudioProcessorEditor::showPresetState()
     // choosing it again reads as a change, which loads it again.
     auto text = mv::platePresetNameList()[index];
     if (morvane.presetIsModified())
-        text << " *";
+        text << PresetMenuBox::modifiedMark;
     for (auto* child : verbAlgoBox.getChildren())
         if (auto* label = dynamic_cast<juce::Label*> (child))
             label->setText (text, juce::dontSendNotification);
@@ -359,9 +359,9 @@ void MorvaneAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
 {
     if (! event.mods.isPopupMenu())
         return;
-    // Inside the plug-in's window, as the preset menu opens (see WhiteComboLAF).
+    // Inside the plug-in's window and at its zoom, as the preset menu opens (see WhiteComboLAF).
     createZoomMenu().showMenuAsync (juce::PopupMenu::Options()
-                                        .withParentComponent (this)
+                                        .withParentComponent (&content)
                                         .withTargetScreenArea ({ event.getScreenX(), event.getScreenY(), 1, 1 })
                                         .withStandardItemHeight (WhiteComboLAF::menuItemHeight));
 }

@@ -4,6 +4,7 @@
 #include "HorizontalSliderLookAndFeel.h"
 #include "KnobLookAndFeels.h"
 #include "PluginProcessor.h"
+#include "PresetMenuBox.h"
 #include "TransparentButton.h"
 #include "ValueCaption.h"
 #include "WhiteComboLAF.h"
@@ -43,7 +44,7 @@ public:
     juce::Slider* findSlider (const juce::String& parameterID);
     juce::Label* findCaption (const juce::String& parameterID);
     ValueCaption* findValueCaption (const juce::String& parameterID);
-    juce::ComboBox& getPresetMenu() noexcept { return verbAlgoBox; }
+    PresetMenuBox& getPresetMenu() noexcept { return verbAlgoBox; }
     // Where the controls live, in window coordinates before the zoom.
     juce::Component& getPageContent() noexcept { return content; }
     juce::Button& getPageButton() noexcept { return pageButton; }
@@ -81,7 +82,7 @@ private:
     std::array<juce::Slider, numSliders> sliders;
     std::array<std::unique_ptr<SliderAttachment>, numSliders> sliderAttachments;
     std::array<CaptionLabel, numSliders> sliderCaptions;
-    juce::ComboBox verbAlgoBox;
+    PresetMenuBox verbAlgoBox;
     std::unique_ptr<ComboBoxAttachment> verbAlgoAttachment;
     std::array<juce::Slider, numAdvancedKnobs> advancedKnobs;
     std::array<std::unique_ptr<SliderAttachment>, numAdvancedKnobs> advancedKnobAttachments;

@@ -17,6 +17,8 @@ public:
         // White on the knobs' deep red: a contrast of about 9 : 1.
         setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xffffffff));
         setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff8a0a0a));
+        // Section headers ("Zoom") in the text's colour: the scheme's default is white.
+        setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xff000000));
     }
 
     // The editor's typeface, so the box and its menus read like every caption.
@@ -32,14 +34,17 @@ public:
     // Rows short enough that the nine characters fit below the box, inside the window.
     static constexpr int menuItemHeight = 26;
 
-    // The menu opens inside the plug-in's window, as a child of the editor, rather
-    // than as a window of its own: on X servers without a compositor, the host's
-    // embedded window is not repainted where a separate menu window closed.
+    // The menu opens inside the plug-in's window, as a child of the component that
+    // holds the controls, rather than as a window of its own: on X servers without
+    // a compositor, the host's embedded window is not repainted where a separate
+    // menu window closed. That component carries the zoom (and the host's display
+    // scale reaches it through the editor), so the menu is drawn at the window's
+    // scale and laid out inside the window, sub-menus included.
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label) override
     {
         return LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label)
             .withStandardItemHeight (menuItemHeight)
-            .withParentComponent (box.getTopLevelComponent());
+            .withParentComponent (box.getParentComponent());
     }
 
 private:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -162,7 +163,8 @@ TEST_F (EditorFixture, PresetMenuFitsTheWindowAndReadsWell)
 
     // The menu opens as a child of the editor, inside the plug-in's window: a menu
     // window of its own leaves its picture behind on X servers without a compositor.
-    EXPECT_EQ (options.getParentComponent(), editor.get());
+    EXPECT_EQ (options.getParentComponent(), box.getParentComponent());
+    EXPECT_TRUE (editor->isParentOf (box.getParentComponent()));
 
     auto& look = box.getLookAndFeel();
     const auto highlight = look.findColour (juce::PopupMenu::highlightedBackgroundColourId)
@@ -357,6 +359,13 @@ TEST_F (EditorFixture, PresetBoxUsesTheCaptionFontAndMarksEditedSettings)
     setParameter ("decay", presetDecay + 1.0f); // an edit, from the editor or the host
     pump();
     EXPECT_EQ (box.getText(), "Dark Plate L *");
+    // The menu still ticks the preset in use, and only it.
+    juce::StringArray ticked;
+    const auto menu = box.menuToShow();
+    for (juce::PopupMenu::MenuItemIterator items (menu, true); items.next();)
+        if (items.getItem().isTicked)
+            ticked.add (items.getItem().text);
+    EXPECT_EQ (ticked.joinIntoString (","), "Dark Plate L");
     setParameter ("colorAir", 50.0f); // not a preset value: no change of state
     pump();
     EXPECT_EQ (box.getText(), "Dark Plate L *");
@@ -580,4 +589,125 @@ TEST (EditorSnapshots, ZoomedWindowsAreTheSamePictureLarger)
         const auto scaledBack = zoomed.rescaled (800, 400, juce::Graphics::highResamplingQuality);
         EXPECT_LT (meanDifference (scaledBack, reference), 6.0);
     }
+}
+
+// What is typed into a caption's entry reads against the panel at every zoom, and
+// sits inside its box with room for descenders.
+TEST_F (EditorFixture, TypedTextIsReadableAndCentredAtEveryZoom)
+{
+    for (const int percent : { 75, 100, 200 })
+    {
+        SCOPED_TRACE (percent);
+        editor->setZoomPercent (percent, false);
+        auto* caption = editor->findCaption ("decay");
+        caption->showEditor();
+        auto* entry = caption->getCurrentTextEditor();
+        ASSERT_NE (entry, nullptr);
+        entry->setText ({}, false);
+        entry->insertTextAtCaret ("gjq 8.8"); // as typed, descenders included
+
+        const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        {
+            const auto file = juce::File (MORVANE_TEST_ARTEFACTS).getChildFile ("editor-entry-typing-" + juce::String (percent) + ".png");
+            file.getParentDirectory().createDirectory();
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (picture, out));
+        }
+        const auto area = editor->getLocalArea (entry, entry->getLocalBounds()).getSmallestIntegerContainer()
+                              .getIntersection (picture.getBounds());
+        // The panel is the most common colour in the box; the text must stand out from it.
+        std::map<juce::uint32, int> counts;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                ++counts[picture.getPixelAt (x, y).getARGB()];
+        const auto panel = juce::Colour (std::max_element (counts.begin(), counts.end(), [] (auto& a, auto& b) { return a.second < b.second; })->first);
+        double strongest = 1.0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                strongest = std::max (strongest, contrast (picture.getPixelAt (x, y), panel));
+        EXPECT_GE (strongest, 4.5);
+
+        // The glyphs, descenders included, lie inside the box, about as far from its
+        // top as from its bottom.
+        const auto text = entry->getTextBounds ({ 0, entry->getTotalNumChars() }).getBounds();
+        const int above = text.getY(), below = entry->getHeight() - text.getBottom();
+        EXPECT_GE (above, 0);
+        EXPECT_GE (below, 0);
+        EXPECT_LE (std::abs (above - below), 2);
+        caption->hideEditor (true);
+    }
+    editor->setZoomPercent (100, false);
+}
+
+namespace
+{
+// Opens a menu as the editor does and returns the component that shows it (a new
+// child of the zoomed content), or nullptr.
+template <typename Open>
+juce::Component* openedMenu (juce::Component& content, Open&& open)
+{
+    std::vector<juce::Component*> before (content.getChildren().begin(), content.getChildren().end());
+    // Looked at at once: a menu opens synchronously, and one in a window that has no
+    // focus (as in a test) closes itself soon after.
+    open();
+    for (auto* child : content.getChildren())
+        if (std::find (before.begin(), before.end(), child) == before.end())
+            return child;
+    return nullptr;
+}
+} // namespace
+
+// The preset menu and the zoom menu are drawn at the window's zoom and stay inside
+// the window: at 75 % they are not wider than it, at 200 % their rows are twice as tall.
+TEST_F (EditorFixture, MenusFollowTheZoomAndStayInsideTheWindow)
+{
+    // A menu places itself on a screen: without a display there is none to open.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+    auto& box = editor->getPresetMenu();
+    auto* content = box.getParentComponent();
+    for (const int percent : { 75, 200 })
+    {
+        SCOPED_TRACE (percent);
+        editor->setZoomPercent (percent, false);
+        const float scale = (float) percent / 100.0f;
+        for (const bool presets : { true, false })
+        {
+            SCOPED_TRACE (presets ? "presets" : "zoom");
+            auto* menu = openedMenu (*content, [&] {
+                if (presets)
+                    box.showPopup();
+                else
+                {
+                    // A right-click near the window's right edge, where the menu must not spill out.
+                    const juce::Point<float> at (760.0f * scale, 60.0f * scale);
+                    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::popupMenuClickModifier);
+                    editor->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), at, right, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                         editor.get(), editor.get(), juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false });
+                }
+            });
+            ASSERT_NE (menu, nullptr);
+            const auto onWindow = editor->getLocalArea (content, menu->getBounds().toFloat());
+            EXPECT_GE (onWindow.getX(), -0.5f);
+            EXPECT_GE (onWindow.getY(), -0.5f);
+            EXPECT_LE (onWindow.getRight(), (float) editor->getWidth() + 0.5f);
+            EXPECT_LE (onWindow.getBottom(), (float) editor->getHeight() + 0.5f);
+            // Drawn in the content's units: the zoom scales it, rows and text alike.
+            EXPECT_NEAR (onWindow.getWidth() / (float) menu->getWidth(), scale, 0.01f);
+            const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+            const auto file = juce::File (MORVANE_TEST_ARTEFACTS)
+                                  .getChildFile (juce::String ("editor-menu-") + (presets ? "presets-" : "zoom-") + juce::String (percent) + ".png");
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (picture, out));
+            // Gone before the next one opens (a menu closes on the message loop).
+            juce::Component::SafePointer<juce::Component> closing (menu);
+            juce::PopupMenu::dismissAllActiveMenus();
+            for (int turn = 0; turn < 20 && closing != nullptr; ++turn)
+                pump();
+            EXPECT_EQ (closing, nullptr);
+        }
+    }
+    editor->setZoomPercent (100, false);
 }
