@@ -52,6 +52,16 @@ TEST (HostLv2, EveryPresetInTheBundleHasALabel)
     EXPECT_TRUE (manifest.contains ("rdfs:label \"Dark Plate L\""));
     EXPECT_FALSE (manifest.contains ("rdfs:label \"Default\""));
     EXPECT_FALSE (manifest.contains ("rdfs:label \"\""));
+    // Factory presets carry a comment: Ardour lists a preset without one as the user's own.
+    int presets = 0, comments = 0;
+    for (const auto& line : juce::StringArray::fromLines (manifest))
+    {
+        presets += line.contains ("a pset:Preset") ? 1 : 0;
+        comments += line.contains ("rdfs:comment \"A factory preset of Morvane: ") ? 1 : 0;
+    }
+    EXPECT_EQ (presets, 27);
+    EXPECT_EQ (comments, 27);
+    EXPECT_TRUE (manifest.contains ("rdfs:comment \"A factory preset of Morvane: Dark Plate L.\""));
 }
 
 // The description says what the plug-in is, under which licence, and a release

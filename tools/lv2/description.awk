@@ -1,4 +1,4 @@
-# Corrects the LV2 description JUCE 7.0.5 writes (dsp.ttl and ui.ttl), for a
+# Corrects the LV2 description JUCE 7.0.5 writes (manifest.ttl, dsp.ttl and ui.ttl), for a
 # clean lv2_validate and hosts that read it right: awk -f description.awk F > F.new
 #  - a choice parameter's scale points are written as normalised values while its
 #    range is declared in plain units: hosts then label and pick the wrong entry.
@@ -12,7 +12,9 @@
 #  - in the UI, a feature is not listed as extension data, nor the reverse;
 #  - the editor's page and the seven internal engine values, which presets set and
 #    VST3 hosts do not automate, are not offered to hosts as controls (they stay
-#    described, and the saved state keeps them).
+#    described, and the saved state keeps them);
+#  - each factory preset says what it is in a comment: hosts (Ardour) take a preset
+#    with no comment for one of the user's own.
 BEGIN {
     split ("pageNum inDamp tankDamp outDamp dcCut spinDiff spinLim wander", internal, " ")
     for (i in internal) hidden["plug:" internal[i]] = 1
@@ -51,7 +53,7 @@ inList {
     next
 }
 /foaf:mbox </ && !/mailto:/ { sub (/foaf:mbox </, "foaf:mbox <mailto:") }
-/^\ta lv2:Plugin ;/ { print "\ta lv2:Plugin, lv2:ReverbPlugin, doap:Project ;"; print "\tdoap:license <https://spdx.org/licenses/GPL-3.0-only> ;"; next }
+FILENAME ~ /dsp\.ttl$/ && /^\ta lv2:Plugin ;/ { print "\ta lv2:Plugin, lv2:ReverbPlugin, doap:Project ;"; print "\tdoap:license <https://spdx.org/licenses/GPL-3.0-only> ;"; next }
 /^\tlv2:portProperty lv2:enumeration ;/ && subject ~ /^plug:/ { next }
 /^\tlv2:extensionData/ { list = "extensionData" }
 /^\tlv2:optionalFeature/ { list = "optionalFeature" }
@@ -60,6 +62,11 @@ list == "extensionData" && /^\t\tui:noUserResize ,$/ { next }
 list == "optionalFeature" && /^\t\topts:interface ,$/ { next }
 /^\trdfs:label / {
     print
+    if (subject ~ /:preset[0-9]+>$/)
+    {
+        name = $0; sub (/^\trdfs:label /, "", name); sub (/ ;$/, "", name)
+        printf "\trdfs:comment \"A factory preset of Morvane: %s.\" ;\n", substr (name, 2, length (name) - 2)
+    }
     id = subject; sub (/^plug:/, "", id)
     if (subject ~ /^plug:/ && (id in unit))
         printf "\tunits:unit units:%s ;\n", unit[id]
