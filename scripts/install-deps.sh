@@ -11,6 +11,7 @@ packages=(
     libasound2-dev libflac-dev
     xvfb xauth
     lv2-dev sordi liblilv-dev
+    lintian man-db
     "$@"
 )
 

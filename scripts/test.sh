@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Second command: installs what is missing, builds and runs the whole test suite:
-# the Release build (unit and host tests), then the unit tests and the CLAP host
+# the Release build (unit and host tests) and its package checks, then the unit tests and the CLAP host
 # test under AddressSanitizer + UndefinedBehaviorSanitizer, and the unit tests
 # and the CLAP create/destroy rounds under ThreadSanitizer.
 set -euo pipefail
@@ -17,6 +17,11 @@ run_ctest() {
 "$root/scripts/build.sh" "$root/build-tests"
 # The host tests open the plug-in's window, so they get a virtual X display.
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c "$(declare -f run_ctest); run_ctest '$root/build-tests'"
+
+# The Debian package and the tarball, built from the Release tree and checked as
+# a user's machine meets them.
+"$root/scripts/package.sh" "$root/build-tests"
+"$root/packaging/check-package.sh" "$root"/build-tests/package/morvane_*_amd64.deb "$root"/build-tests/package/morvane-*-linux-x86_64.tar.gz
 
 BUILD_TARGETS="morvane_unit_tests morvane_alloc_tests morvane_clap_tests" "$root/scripts/build.sh" "$root/build-asan" -DMORVANE_SANITIZER=address -DMORVANE_BUILD_HOST_TESTS=OFF -DMORVANE_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest "$root/build-asan" "unit|fuzz|audio|clap"
