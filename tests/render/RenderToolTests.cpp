@@ -934,7 +934,9 @@ TEST_F (RenderToolTest, AReplacedFileKeepsItsOwnerAttributesAndLinks)
     ASSERT_EQ (::chmod (out.getFullPathName().toRawUTF8(), 0600), 0);
     const bool asRoot = ::geteuid() == 0;
     if (asRoot)
+    {
         ASSERT_EQ (::chown (out.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+    }
     const bool attributes = ::setxattr (out.getFullPathName().toRawUTF8(), "user.morvane", "kept", 4, 0) == 0;
 
     ASSERT_EQ (runRenderer ({ input.getFullPathName(), out.getFullPathName(), "--tail", "0.1", "-q" }).exitCode, 0);
