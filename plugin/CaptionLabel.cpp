@@ -25,10 +25,10 @@ juce::TextEditor* CaptionLabel::createEditorComponent()
     entry->setColour (juce::TextEditor::highlightedTextColourId, ink);
     // The caption's font is taller than its box; the entry's line fits inside it,
     // centred, so descenders are not cut off.
-    const auto font = getLookAndFeel().getLabelFont (*this);
+    const auto captionFont = getLookAndFeel().getLabelFont (*this);
     entry->setIndents (0, 0);
     entry->setBorder ({});
-    entry->applyFontToAllText (font.withHeight (juce::jmax (1.0f, juce::jmin (font.getHeight(), (float) getHeight() - 2.0f))));
+    entry->applyFontToAllText (captionFont.withHeight (juce::jmax (1.0f, juce::jmin (captionFont.getHeight(), (float) getHeight() - 2.0f))));
     entry->setJustification (getJustificationType());
     return entry;
 }

@@ -68,9 +68,9 @@ juce::Image pagePicture (int page)
 }
 } // namespace
 
-MorvaneAudioProcessorEditor::MorvaneAudioProcessorEditor (MorvaneAudioProcessor& processor,
+MorvaneAudioProcessorEditor::MorvaneAudioProcessorEditor (MorvaneAudioProcessor& processorToEdit,
                                                           juce::AudioProcessorValueTreeState& state)
-    : juce::AudioProcessorEditor (processor), morvane (processor), apvts (state)
+    : juce::AudioProcessorEditor (processorToEdit), morvane (processorToEdit), apvts (state)
 {
     controlsInitialised = false;
     backgroundImage = pagePicture (0);

@@ -86,20 +86,20 @@ void MorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 {
     const int outputs = getTotalNumOutputChannels();
     const int channels = std::max (1, outputs);
-    const int blockSize = std::max (1, samplesPerBlock);
+    const int maximumBlock = std::max (1, samplesPerBlock);
 
     lastPlateParams = PlateParams();
     focus.prepare (sampleRate, channels);
     juce::FloatVectorOperations::disableDenormalisedNumberSupport();
     air.prepare (sampleRate, channels);
-    warmth.prepare (sampleRate, outputs, blockSize);
+    warmth.prepare (sampleRate, outputs, maximumBlock);
     for (auto* cut : { &inputHiCut, &wetHiCut })
         cut->prepare (sampleRate, outputs);
     for (auto* cut : { &inputLoCut, &wetLoCut })
         cut->prepare (sampleRate, outputs);
     // The engine always works in stereo, whatever the block holds.
-    sendBuffer.setSize (std::max (2, outputs), blockSize, false, false, true);
-    wetBuffer.setSize (std::max (2, outputs), blockSize, false, false, true);
+    sendBuffer.setSize (std::max (2, outputs), maximumBlock, false, false, true);
+    wetBuffer.setSize (std::max (2, outputs), maximumBlock, false, false, true);
 
     // A preset chosen before preparation lands now, while no audio runs; then every
     // stage starts at its settings, so the first sample gets the full reverb.

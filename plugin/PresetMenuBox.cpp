@@ -19,12 +19,12 @@ void PresetMenuBox::showPopup()
     auto menu = menuToShow();
     auto& look = getLookAndFeel();
     menu.setLookAndFeel (&look);
-    auto* label = dynamic_cast<juce::Label*> (getChildComponent (0)); // the box's own text
-    if (label == nullptr)
+    auto* shownText = dynamic_cast<juce::Label*> (getChildComponent (0)); // the box's own text
+    if (shownText == nullptr)
         return juce::ComboBox::showPopup();
     // As the framework's box does: a choice, even of the item shown, goes through
     // setSelectedId, which treats a marked text as a change (the preset loads again).
-    menu.showMenuAsync (look.getOptionsForComboBoxPopupMenu (*this, *label),
+    menu.showMenuAsync (look.getOptionsForComboBoxPopupMenu (*this, *shownText),
                         [safeThis = juce::Component::SafePointer<PresetMenuBox> (this)] (int result)
                         {
                             if (auto* box = safeThis.getComponent())

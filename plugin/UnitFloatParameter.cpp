@@ -1,9 +1,9 @@
 #include "UnitFloatParameter.h"
 
-UnitFloatParameter::UnitFloatParameter (const juce::ParameterID& parameterID, const juce::String& name,
-                                        juce::NormalisableRange<float> range, float defaultValue,
+UnitFloatParameter::UnitFloatParameter (const juce::ParameterID& parameterID, const juce::String& parameterName,
+                                        juce::NormalisableRange<float> valueRange, float defaultValue,
                                         mv::ValueUnit valueUnit, juce::AudioParameterFloatAttributes attributes)
-    : juce::AudioParameterFloat (parameterID, name, range, defaultValue, attributes), unit (valueUnit)
+    : juce::AudioParameterFloat (parameterID, parameterName, valueRange, defaultValue, attributes), unit (valueUnit)
 {
 }
 

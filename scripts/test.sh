@@ -14,7 +14,9 @@ run_ctest() {
     ctest --test-dir "$1" --output-on-failure ${2:+-L "$2"}
 }
 
-"$root/scripts/build.sh" "$root/build-tests"
+# Warnings in our own code are fatal here.
+strict=(-DMORVANE_WARNINGS_AS_ERRORS=ON)
+"$root/scripts/build.sh" "$root/build-tests" "${strict[@]}"
 # The host tests open the plug-in's window, so they get a virtual X display.
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c "$(declare -f run_ctest); run_ctest '$root/build-tests'"
 
@@ -23,10 +25,10 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c "$(declare -f run_ctest); run_cte
 "$root/scripts/package.sh" "$root/build-tests"
 "$root/packaging/check-package.sh" "$root"/build-tests/package/morvane_*_amd64.deb "$root"/build-tests/package/morvane-*-linux-x86_64.tar.gz
 
-BUILD_TARGETS="morvane_unit_tests morvane_alloc_tests morvane_clap_tests" "$root/scripts/build.sh" "$root/build-asan" -DMORVANE_SANITIZER=address -DMORVANE_BUILD_HOST_TESTS=OFF -DMORVANE_BUILD_BENCH=OFF
+BUILD_TARGETS="morvane_unit_tests morvane_alloc_tests morvane_clap_tests" "$root/scripts/build.sh" "$root/build-asan" "${strict[@]}" -DMORVANE_SANITIZER=address -DMORVANE_BUILD_HOST_TESTS=OFF -DMORVANE_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest "$root/build-asan" "unit|fuzz|audio|clap"
 
-BUILD_TARGETS="morvane_unit_tests morvane_alloc_tests morvane_clap_tests" "$root/scripts/build.sh" "$root/build-tsan" -DMORVANE_SANITIZER=thread -DMORVANE_BUILD_HOST_TESTS=OFF -DMORVANE_BUILD_BENCH=OFF
+BUILD_TARGETS="morvane_unit_tests morvane_alloc_tests morvane_clap_tests" "$root/scripts/build.sh" "$root/build-tsan" "${strict[@]}" -DMORVANE_SANITIZER=thread -DMORVANE_BUILD_HOST_TESTS=OFF -DMORVANE_BUILD_BENCH=OFF
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest "$root/build-tsan" "unit|lifetime"
 
 echo "==> All test suites passed"

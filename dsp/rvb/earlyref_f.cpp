@@ -253,7 +253,7 @@ void rvb::earlyref_f::processRun (const float* inL, const float* inR, float* out
     iir1_pair high (outHP_L, outHP_R), low (outLP_L, outLP_R);
     const lanes_f wetDirect = lanes (wet1, wet1), wetCrossed = lanes (wet2, wet2);
     // Each side hears the other's input and reflections through the cross delay.
-    auto wet = [&] (lanes_f crossed, lanes_f reflected) noexcept {
+    auto wetOf = [&] (lanes_f crossed, lanes_f reflected) noexcept {
         const lanes_f v = wetDirect * reflected + wetCrossed * cross.process (crossed);
         return low.process (high.process (diffusion.process (v)));
     };
@@ -290,7 +290,7 @@ void rvb::earlyref_f::processRun (const float* inL, const float* inR, float* out
     crossDelayR.processRun (crossInR, crossR.data(), n);
     for (long k = 0; k < n; ++k)
     {
-        const lanes_f y = wet (lanesAt (crossL.data(), crossR.data(), k), lanesAt (sL.data(), sR.data(), k));
+        const lanes_f y = wetOf (lanesAt (crossL.data(), crossR.data(), k), lanesAt (sL.data(), sR.data(), k));
         storeLanes (lanesAt (outL, outR, k) + y, outL, outR, k);
     }
 }

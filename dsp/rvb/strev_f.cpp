@@ -384,15 +384,15 @@ void rvb::strev_f::finishRun (const float* inL, const float* inR, float* yL, flo
                               long m) noexcept
 {
     iir1_pair (outDampLP_L, outDampLP_R).processRun (yL, yR, m);
-    std::array<float, tapRun> wetL, wetR, dryL, dryRight;
-    wetDelayL.processRun (yL, wetL.data(), m);
-    wetDelayR.processRun (yR, wetR.data(), m);
+    std::array<float, tapRun> wetLeft, wetRight, dryL, dryRight;
+    wetDelayL.processRun (yL, wetLeft.data(), m);
+    wetDelayR.processRun (yR, wetRight.data(), m);
     dryDelayL.processRun (inL, dryL.data(), m);
     dryDelayR.processRun (inR, dryRight.data(), m);
     for (long k = 0; k < m; ++k)
     {
-        outL[k] = sanitizeFlat (dryR * dryL[k] + (wet1 * wetL[k] + wet2 * wetR[k]));
-        outR[k] = sanitizeFlat (dryR * dryRight[k] + (wet1 * wetR[k] + wet2 * wetL[k]));
+        outL[k] = sanitizeFlat (dryR * dryL[k] + (wet1 * wetLeft[k] + wet2 * wetRight[k]));
+        outR[k] = sanitizeFlat (dryR * dryRight[k] + (wet1 * wetRight[k] + wet2 * wetLeft[k]));
     }
 }
 
@@ -400,7 +400,7 @@ template <typename DecayAt, typename AmountAt>
 void rvb::strev_f::recurseIndependent (const float* inL, const float* inR, long m, RecursionRun& run,
                                        DecayAt&& decayAt, AmountAt&& modulatedAmountAt) noexcept
 {
-    auto& [d, noise, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR] = run;
+    auto& [d, noiseSamples, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR] = run;
     // One loop, so that the processor overlaps the chains. The coefficients are
     // fixed at rest, or each sample's own during a glide (the decay in both lanes).
     auto blocker = dcCut;     // copies the compiler keeps in registers
@@ -412,12 +412,12 @@ void rvb::strev_f::recurseIndependent (const float* inL, const float* inR, long 
     {
         d[k] = inputDamp.process (sanitize (blocker.process ((inL[k] + inR[k]) * 0.5f)));
 
-        const float shared = modNoise * noise[k];
+        const float shared = modNoise * noiseSamples[k];
         storeLanes (modulation.process (wandering * (oscillators.process() + lanes (shared, -shared))), modL.data(),
                     modR.data(), k);
         const float amount = modulatedAmountAt (k);
-        feedbackL[k] = amount + feedbackNoise * noise[k];
-        feedbackR[k] = amount - feedbackNoise * noise[k];
+        feedbackL[k] = amount + feedbackNoise * noiseSamples[k];
+        feedbackR[k] = amount - feedbackNoise * noiseSamples[k];
 
         storeLanes (damping.process (lanesAt (bL.data(), bR.data(), k)) * decayAt (k), bL.data(), bR.data(), k);
     }
@@ -428,7 +428,7 @@ void rvb::strev_f::recurseIndependent (const float* inL, const float* inR, long 
 void rvb::strev_f::recurse (const float* inL, const float* inR, long m, const GlideRun* ramp, long offset) noexcept
 {
     RecursionRun run;
-    auto& [d, noise, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR] = run;
+    auto& [d, noiseSamples, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR] = run;
 
     // The run is no longer than the tank delays, so what they give during it was
     // stored before it: each branch's feed from the other, and each one's own
@@ -437,7 +437,7 @@ void rvb::strev_f::recurse (const float* inL, const float* inR, long m, const Gl
     tankDelayL2.peekRun (m, aR.data());
     tankDelayL1.peekRun (m, bL.data());
     tankDelayR1.peekRun (m, bR.data());
-    noiseRun (noise.data(), m);
+    noiseRun (noiseSamples.data(), m);
 
     auto independent = [&] (auto&& decayAt, auto&& amountAt) noexcept {
         recurseIndependent (inL, inR, m, run, decayAt, amountAt);
@@ -491,7 +491,7 @@ void rvb::strev_f::recurse (const float* inL, const float* inR, long m, const Gl
 void rvb::strev_f::recurseFading (const float* inL, const float* inR, long m, const GlideRun& ramp, long offset) noexcept
 {
     RecursionRun run;
-    auto& [d, noise, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR] = run;
+    auto& [d, noiseSamples, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR] = run;
     const float* from = ramp.loopFrom.data() + offset;
     const float* to = ramp.loopTo.data() + offset;
     auto peek = [&] (const ringbuffer_f& line, size_t i, float* out) noexcept {
@@ -501,7 +501,7 @@ void rvb::strev_f::recurseFading (const float* inL, const float* inR, long m, co
     peek (tankDelayL2, 9, aR.data());
     peek (tankDelayL1, 8, bL.data());
     peek (tankDelayR1, 10, bR.data());
-    noiseRun (noise.data(), m);
+    noiseRun (noiseSamples.data(), m);
 
     const float* decays = ramp.decay.data() + offset;
     recurseIndependent (inL, inR, m, run, [decays] (long k) noexcept { return lanes (decays[k], decays[k]); },

@@ -84,9 +84,9 @@ public:
                                                                                                         : kResultFalse;
     }
 
-    tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
+    tresult PLUGIN_API queryInterface (const TUID interfaceId, void** object) override
     {
-        return answerQuery (sameId (iid, FUnknown_iid) || sameId (iid, morvane::vst3::IPluginCompatibility_iid),
+        return answerQuery (sameId (interfaceId, FUnknown_iid) || sameId (interfaceId, morvane::vst3::IPluginCompatibility_iid),
                             static_cast<morvane::vst3::IPluginCompatibility*> (this), object);
     }
     uint32 PLUGIN_API addRef() override { return addReference(); }
@@ -119,7 +119,7 @@ public:
     {
         if (index != compatibilityIndex())
             return inner->getClassInfo (index, info);
-        std::memset (info, 0, sizeof (PClassInfo));
+        *info = PClassInfo {}; // the SDK's constructor zeroes every field
         std::memcpy (info->cid, morvane::vst3::compatibilityClassId, sizeof (TUID));
         info->cardinality = PClassInfo::kManyInstances;
         copyString (info->category, morvane::vst3::pluginCompatibilityClass);
@@ -143,12 +143,12 @@ public:
         return kResultOk;
     }
 
-    tresult PLUGIN_API createInstance (FIDString cid, FIDString iid, void** object) override
+    tresult PLUGIN_API createInstance (FIDString cid, FIDString interfaceId, void** object) override
     {
         if (! sameId (reinterpret_cast<const char*> (cid), morvane::vst3::compatibilityClassId))
-            return inner->createInstance (cid, iid, object);
+            return inner->createInstance (cid, interfaceId, object);
         auto* info = new CompatibilityInfo();
-        const auto result = info->queryInterface (reinterpret_cast<const char*> (iid), object);
+        const auto result = info->queryInterface (reinterpret_cast<const char*> (interfaceId), object);
         info->release();
         return result;
     }
@@ -158,10 +158,11 @@ public:
         return inner3 != nullptr ? inner3->setHostContext (context) : kNotImplemented;
     }
 
-    tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
+    tresult PLUGIN_API queryInterface (const TUID interfaceId, void** object) override
     {
-        const bool supported = sameId (iid, FUnknown_iid) || sameId (iid, IPluginFactory_iid)
-                               || sameId (iid, IPluginFactory2_iid) || (sameId (iid, IPluginFactory3_iid) && inner3 != nullptr);
+        const bool supported = sameId (interfaceId, FUnknown_iid) || sameId (interfaceId, IPluginFactory_iid)
+                               || sameId (interfaceId, IPluginFactory2_iid)
+                               || (sameId (interfaceId, IPluginFactory3_iid) && inner3 != nullptr);
         return answerQuery (supported, static_cast<IPluginFactory3*> (this), object);
     }
     uint32 PLUGIN_API addRef() override { return addReference(); }
@@ -174,7 +175,7 @@ private:
     template <typename Info>
     static void describeCompatibilityClass (Info& info)
     {
-        std::memset (&info, 0, sizeof (Info));
+        info = Info {}; // the SDK's constructors zero every field
         std::memcpy (info.cid, morvane::vst3::compatibilityClassId, sizeof (TUID));
         info.cardinality = PClassInfo::kManyInstances;
         copyString (info.category, morvane::vst3::pluginCompatibilityClass);

@@ -30,7 +30,9 @@ TEST (HostFoundation, SeesTheParametersThenBypass)
         const float normalisedDefault = (expected.defaultValue - expected.start) / (expected.end - expected.start);
         EXPECT_NEAR (parameter->getDefaultValue(), normalisedDefault, 1.0e-6f);
         if (expected.choices > 0)
+        {
             EXPECT_EQ (parameter->getNumSteps(), expected.choices);
+        }
     }
     EXPECT_EQ (parameters.getLast()->getName (100), "Bypass");
     // A host's lanes and menus list parameters by name: no two may read alike.

@@ -10,8 +10,8 @@
 // through their normalised interface.
 struct ProcessorRig
 {
-    explicit ProcessorRig (double sampleRate = 48000.0, int blockSize = 512, bool monoInput = false)
-        : blockSize (blockSize), sampleRate (sampleRate)
+    explicit ProcessorRig (double rate = 48000.0, int block = 512, bool monoInput = false)
+        : blockSize (block), sampleRate (rate)
     {
         if (monoInput)
         {

@@ -213,7 +213,9 @@ TEST (PlateEngine, SizeMovesLandOnTheNewLengthsAndFollowTheLatestSetting)
         if (block >= 40 && block < 50)
             engine.params.roomSize = 1.0f - 0.1f * (float) (block - 39);
         if (block == 41)
+        {
             EXPECT_TRUE (engine.isHandingOverTanks());
+        }
     });
     EXPECT_FALSE (engine.getTank().isGliding());
     EXPECT_EQ (engine.getTank().getLineLengths(), direct.getTank().getLineLengths());

@@ -217,7 +217,9 @@ TEST (RvbGlide, RisesSmoothlyAndEndsExactly)
         const float now = glide.next();
         EXPECT_GE (now, last);
         if (i == 0 || i == 999)
+        {
             EXPECT_LT (now - last, 1.0e-5f); // leaves and arrives at rest
+        }
         last = now;
     }
     EXPECT_EQ (glide.value(), 1.0f);

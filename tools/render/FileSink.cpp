@@ -8,7 +8,7 @@
 class FileSink::Stream : public juce::OutputStream
 {
 public:
-    explicit Stream (FileSink& sink) : sink (sink) {}
+    explicit Stream (FileSink& owner) : sink (owner) {}
     void flush() override { sink.drain(); }
     bool setPosition (juce::int64 newPosition) override { return sink.setPosition (newPosition); }
     juce::int64 getPosition() override { return sink.position; }

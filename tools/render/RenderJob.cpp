@@ -88,7 +88,7 @@ void setPlain (juce::RangedAudioParameter& parameter, float value)
 class ProgressBar
 {
 public:
-    explicit ProgressBar (bool enabled) : enabled (enabled) {}
+    explicit ProgressBar (bool shown) : enabled (shown) {}
     void show (double fraction)
     {
         if (! enabled)
@@ -124,7 +124,7 @@ private:
 class ReaderSource : public render::Source
 {
 public:
-    ReaderSource (std::unique_ptr<juce::AudioFormatReader> r, juce::int64 frames) : reader (std::move (r)), frames (frames) {}
+    ReaderSource (std::unique_ptr<juce::AudioFormatReader> r, juce::int64 frameCount) : reader (std::move (r)), frames (frameCount) {}
     int channels() const override { return (int) reader->numChannels; }
     double sampleRate() const override { return reader->sampleRate; }
     juce::int64 length() const override { return frames; }
@@ -141,7 +141,7 @@ private:
 class BufferSource : public render::Source
 {
 public:
-    BufferSource (juce::AudioBuffer<float> a, double rate) : audio (std::move (a)), rate (rate) {}
+    BufferSource (juce::AudioBuffer<float> a, double audioRate) : audio (std::move (a)), rate (audioRate) {}
     int channels() const override { return audio.getNumChannels(); }
     double sampleRate() const override { return rate; }
     juce::int64 length() const override { return audio.getNumSamples(); }

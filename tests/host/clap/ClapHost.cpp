@@ -100,13 +100,13 @@ const void* Instance::getExtension (const clap_host* host, const char* id)
         [] (const clap_host*, bool) {},
     };
     static const clap_host_timer_support timerSupport {
-        [] (const clap_host* h, uint32_t period, clap_id* id) {
+        [] (const clap_host* h, uint32_t period, clap_id* timerId) {
             auto& me = *instanceOf (h);
-            *id = me.nextTimer++;
-            me.timers[*id] = period;
+            *timerId = me.nextTimer++;
+            me.timers[*timerId] = period;
             return true;
         },
-        [] (const clap_host* h, clap_id id) { return instanceOf (h)->timers.erase (id) > 0; },
+        [] (const clap_host* h, clap_id timerId) { return instanceOf (h)->timers.erase (timerId) > 0; },
     };
     static const clap_host_posix_fd_support fdSupport {
         [] (const clap_host* h, int fd, clap_posix_fd_flags_t) {
@@ -323,7 +323,7 @@ void Instance::closeEditor()
 void Instance::runMainLoop (int milliseconds)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
-    auto nextTimer = std::chrono::steady_clock::now();
+    auto timersDue = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < end)
     {
         std::vector<pollfd> watched;
@@ -334,9 +334,9 @@ void Instance::runMainLoop (int milliseconds)
             for (const auto& p : watched)
                 if (p.revents != 0)
                     fdSupport->on_fd (plugin, p.fd, CLAP_POSIX_FD_READ);
-        if (std::chrono::steady_clock::now() >= nextTimer)
+        if (std::chrono::steady_clock::now() >= timersDue)
         {
-            nextTimer += std::chrono::milliseconds (20);
+            timersDue += std::chrono::milliseconds (20);
             if (const auto* timerSupport = extension<clap_plugin_timer_support> (CLAP_EXT_TIMER_SUPPORT))
                 for (const auto& [id, period] : std::map<clap_id, uint32_t> (timers))
                     timerSupport->on_timer (plugin, id);
