@@ -6,6 +6,9 @@ dir="$1"; shift
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+# Paths inside the checkout are hashed relative to it: another clone of the same
+# commit (a CI run) finds what this one compiled.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 
 echo "==> Configuring $dir"
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@" >/dev/null
