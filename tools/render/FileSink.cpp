@@ -108,6 +108,21 @@ bool FileSink::setPosition (juce::int64 newPosition)
     return true;
 }
 
+juce::String FileSink::copyFrom (int source)
+{
+    std::vector<char> chunk (1 << 16);
+    for (;;)
+    {
+        const auto got = ::read (source, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::strerror (errno);
+        if (got == 0 || ! write (chunk.data(), (size_t) got))
+            return {};
+    }
+}
+
 bool FileSink::close()
 {
     if (fd < 0)

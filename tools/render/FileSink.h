@@ -31,6 +31,10 @@ public:
     // Writes what is buffered and makes it durable; false (with error()) if not.
     bool close();
 
+    // Writes everything the descriptor yields until its end. Returns why reading
+    // failed, or empty; a write that failed is in error().
+    juce::String copyFrom (int source);
+
 private:
     FileSink() : buffer (1 << 16) {}
     class Stream;

@@ -563,41 +563,19 @@ void keepOwnerAndAttributes (const juce::String& from, const Destination& destin
 }
 
 // A file with other hard links is rewritten in place, so every name keeps seeing
-// it (the render is complete by now; only this copy could still fail).
-bool copyInto (const juce::String& from, const juce::String& to)
+// it (the render is complete by now; only this copy could still fail). Returns
+// why it failed, or empty.
+juce::String copyInto (const juce::String& from, const juce::File& to)
 {
     const int in = ::open (from.toRawUTF8(), O_RDONLY | O_CLOEXEC);
-    const int out = ::open (to.toRawUTF8(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool ok = in >= 0 && out >= 0;
-    std::vector<char> buffer (1 << 16);
-    while (ok)
-    {
-        const auto got = ::read (in, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-        {
-            ok = got == 0;
-            break;
-        }
-        for (ssize_t done = 0; ok && done < got;)
-        {
-            const auto written = ::write (out, buffer.data() + done, (size_t) (got - done));
-            if (written < 0 && errno == EINTR)
-                continue;
-            ok = written > 0;
-            done += std::max<ssize_t> (0, written);
-        }
-    }
-    ok = ok && ::fsync (out) == 0;
-    const int savedErrno = errno;
-    if (in >= 0)
-        ::close (in);
-    if (out >= 0 && ::close (out) != 0)
-        ok = false;
-    else
-        errno = savedErrno;
-    return ok;
+    if (in < 0)
+        return std::strerror (errno);
+    FileSink sink (to);
+    auto problem = sink.copyFrom (in);
+    ::close (in);
+    if (! sink.close() && problem.isEmpty())
+        problem = sink.error();
+    return problem;
 }
 
 juce::String because (const juce::String& message, const FileSink& sink)
@@ -651,8 +629,8 @@ juce::String OutputSink::commit()
     const auto from = partial.getFullPathName(), to = destination.file.getFullPathName();
     if (destination.otherLinks)
     {
-        if (! copyInto (from, to))
-            return withReason ("cannot rewrite " + what);
+        if (const auto problem = copyInto (from, destination.file); problem.isNotEmpty())
+            return "cannot rewrite " + what + ": " + problem;
         partial.deleteFile();
     }
     else

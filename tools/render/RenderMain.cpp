@@ -91,18 +91,8 @@ public:
         if (fd < 0)
             return "cannot keep a copy of " + what + " in " + folder.getFullPathName() + ": " + juce::String (std::strerror (errno));
         auto sink = FileSink::forDescriptor (::dup (fd));
-        auto stream = sink->stream();
-        std::vector<char> buffer (1 << 16);
-        for (bool open = sink->isOpen(); open;)
-        {
-            const auto got = ::read (source, buffer.data(), buffer.size());
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return "reading " + what + " failed: " + juce::String (std::strerror (errno));
-            open = got > 0 && stream->write (buffer.data(), (size_t) got);
-        }
-        stream.reset();
+        if (const auto readError = sink->copyFrom (source); readError.isNotEmpty())
+            return "reading " + what + " failed: " + readError;
         if (! sink->close())
             return "cannot keep a copy of " + what + " in " + folder.getFullPathName() + ": " + sink->error();
         return {};
@@ -253,17 +243,18 @@ int run (int argc, char** argv)
     {
         juce::String error, warning;
         struct stat info {};
-        const bool isStream = options.input == "-"
-                              || (::stat (inputName.toRawUTF8(), &info) == 0 && (S_ISFIFO (info.st_mode) || S_ISCHR (info.st_mode)));
-        if (options.input != "-" && ::stat (inputName.toRawUTF8(), &info) == 0 && (S_ISSOCK (info.st_mode) || S_ISBLK (info.st_mode)))
+        const bool named = options.input != "-";
+        const bool exists = named && ::stat (inputName.toRawUTF8(), &info) == 0;
+        const bool isStream = ! named || (exists && (S_ISFIFO (info.st_mode) || S_ISCHR (info.st_mode)));
+        if (exists && (S_ISSOCK (info.st_mode) || S_ISBLK (info.st_mode)))
             return fail ("the input " + inputName + " is a " + (S_ISSOCK (info.st_mode) ? "socket" : "block device")
                          + ", not an audio file", mistaken);
-        if (options.input == "-" && ::isatty (STDIN_FILENO))
+        if (! named && ::isatty (STDIN_FILENO))
             return fail ("'-' reads audio from standard input, which is a terminal here: pipe or redirect a file into it", mistaken);
         if (isStream)
         {
             // A pipe or a device is read once, into a copy the readers can seek in.
-            const int descriptor = options.input == "-" ? STDIN_FILENO : ::open (inputName.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+            const int descriptor = named ? ::open (inputName.toRawUTF8(), O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
             if (descriptor < 0)
                 return fail ("cannot read " + inputName + ": " + juce::String (std::strerror (errno)));
             error = inputCopy.copyFrom (descriptor, inputName);
