@@ -280,8 +280,6 @@ void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
     const bool silentInput = buffer.hasBeenCleared();
-    if (! silentInput)
-        guardInput (buffer, getTotalNumInputChannels());
     const bool digitalSilence = silentInput || IdleGate::isDigitalSilence (buffer, numSamples);
     if (idle.isAsleep())
     {
@@ -296,7 +294,12 @@ void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer
     if (silentInput)
         inputGainSmoothed.skip (numSamples);
     else
+    {
+        // Here, not before the idle check: digital silence while asleep holds
+        // nothing to guard against (a NaN or an absurd sample is never silence).
+        guardInput (buffer, getTotalNumInputChannels());
         inputGainSmoothed.applyGain (buffer, numSamples);
+    }
 
     const int wetChannels = std::max (2, numChannels);
     wetBuffer.setSize (wetChannels, numSamples, false, false, true);
