@@ -21,6 +21,7 @@ public:
         sections.assign ((size_t) std::max (1, numChannels), {});
         gainDb.reset ((int) std::floor (0.002 * newSampleRate));
         gainDb.setCurrentAndTargetValue (0.0f);
+        lastGainDb = 0.0f;
         designAll (0.0f);
     }
 

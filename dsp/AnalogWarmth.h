@@ -21,7 +21,10 @@ public:
         maxBlock = std::max (1, maximumBlockSize);
         oversampler->initProcessing ((size_t) maxBlock);
         oversamplerChannels = std::max (1, numChannels);
+        // Every preparation starts where the first one did (a ramp up from 0), so a
+        // host that re-activates hears what a fresh instance plays.
         drive.reset ((int) std::floor (0.002 * sampleRate));
+        drive.setCurrentAndTargetValue (0.0f);
         drive.setTargetValue (1.0f);
         active = false;
     }

@@ -7,8 +7,7 @@
 
 namespace
 {
-// Room size 0 ... 1 to the tank's and the early reflections' size factors.
-float tankFactorFor (float roomSize) noexcept { return 0.05f + 0.94f * roomSize; }
+// The early reflections' size factor for the tank's.
 float earlyFactorFor (float tankFactor) noexcept { return 0.12f + 0.88f * (tankFactor - 0.05f) / 0.94f; }
 } // namespace
 
@@ -175,7 +174,7 @@ void MorvanePlateDSP::applyParams (Landing landing) noexcept
     // diffusion change.
     const bool diffusionMoved = immediately || params.diffusion != applied.diffusion;
     if (diffusionMoved)
-        tanks.setDiffusion ((1.0f - params.diffusion) * 0.85f, immediately);
+        tanks.setDiffusion (tankDiffusionFor (params.diffusion), immediately);
     if (diffusionMoved || params.decay != applied.decay)
         tanks.setDecay (juce::jlimit (0.1f, 12.0f, params.decay), immediately);
 

@@ -30,6 +30,11 @@ public:
 
     MorvanePlateDSP();
 
+    // Room size 0 ... 1 to the tank's size factor, and the record's diffusion to
+    // the gain of the tank's fixed all-passes.
+    static float tankFactorFor (float roomSize) noexcept { return 0.05f + 0.94f * roomSize; }
+    static float tankDiffusionFor (float diffusion) noexcept { return (1.0f - diffusion) * 0.85f; }
+
     // Sizes the blocks for the rate with room for every size and pre-delay, and
     // applies `params` at once: the first sample after it gets the full reverb.
     void prepare (double newSampleRate);

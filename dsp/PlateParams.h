@@ -52,6 +52,9 @@ static_assert (sizeof (PlateParams) == 22 * 4, "PlateParams must hold exactly it
 
 namespace mv
 {
+// The Diffuse parameter (%) to the record's diffusion (0 ... 0.95).
+inline constexpr float diffusionPerPercent = 0.0095f;
+
 // The record's change counter runs 1 ... 99998 and wraps to 1, never to 0.
 inline std::int32_t nextPlateVersion (std::int32_t version) noexcept
 {

@@ -232,7 +232,7 @@ bool MorvaneAudioProcessor::readPanelInto (PlateParams& p) const noexcept
     p.decay = read (values.decay);
     p.roomSize = read (values.roomSize) * 0.01f;
     p.width = read (values.width) * 0.01f;
-    p.diffusion = read (values.diffusion) * 0.0095f;
+    p.diffusion = read (values.diffusion) * mv::diffusionPerPercent;
     p.modRate = read (values.modRate);
     p.modDepth = read (values.modDepth) * 0.01f;
     p.dampingHiFreq = read (values.dampingHiFreq);
@@ -403,7 +403,8 @@ double MorvaneAudioProcessor::getTailLengthSeconds() const
 {
     return mv::tailLengthSeconds (apvts.getRawParameterValue (mv::ids::preDelay)->load(),
                                   apvts.getRawParameterValue (mv::ids::decay)->load(),
-                                  apvts.getRawParameterValue (mv::ids::roomSize)->load());
+                                  apvts.getRawParameterValue (mv::ids::roomSize)->load(),
+                                  apvts.getRawParameterValue (mv::ids::diffusion)->load());
 }
 
 bool MorvaneAudioProcessor::acceptsMidi() const { return false; }

@@ -1,3 +1,6 @@
+#include "PlatePresets.h"
+#include "TailLength.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
@@ -204,8 +207,10 @@ TEST_F (RenderToolTest, AutoTailAndStateFiles)
                                 "--set", "width=40", "--save-state", state, "--quiet" });
     ASSERT_EQ (first.exitCode, 0) << first.output;
     EXPECT_TRUE (first.output.isEmpty());
-    // "Bright Plate S" with decay 0.5 s reports 0.010 + 0.5 x 1.75 + 0.08 + 0.002 x 30 = 1.025 s of tail.
-    EXPECT_NEAR ((double) open (folder.getChildFile ("a.wav"))->lengthInSamples / 48000.0, 0.5 + 1.025, 0.001);
+    // The tail the plug-in reports for "Bright Plate S" with decay 0.5 s.
+    const auto& bright = mv::PlatePresets[3];
+    const double tail = mv::tailLengthSeconds (bright.preDelay, 0.5f, bright.roomSize * 100.0f, bright.diffusion * 100.0f);
+    EXPECT_NEAR ((double) open (folder.getChildFile ("a.wav"))->lengthInSamples / 48000.0, 0.5 + tail, 0.001);
 
     const auto again = path ("again.state");
     auto second = runRenderer ({ input.getFullPathName(), path ("b.wav"), "--state", state, "--save-state", again });

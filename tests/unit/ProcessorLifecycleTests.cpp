@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 using Set = juce::AudioChannelSet;
@@ -76,9 +79,12 @@ TEST (ProcessorLifecycle, TailLengthFollowsDecayAndPreDelay)
     EXPECT_GT (shortTail, 1.0);
     set ("decay", 12.0f);
     const double longTail = processor.getTailLengthSeconds();
-    EXPECT_GT (longTail, 12.0 * 1.7);
+    EXPECT_GT (longTail, 12.0 * 1.5); // the loop's gain takes 1.5 decay times to fall 90 dB
+    set ("diffusion", 0.0f);
+    EXPECT_GT (processor.getTailLengthSeconds(), 2.0 * longTail); // the all-passes hold the energy back
+    const double longerTail = processor.getTailLengthSeconds();
     set ("preDelay", 250.0f);
-    EXPECT_NEAR (processor.getTailLengthSeconds() - longTail, 0.25, 1.0e-6);
+    EXPECT_NEAR (processor.getTailLengthSeconds() - longerTail, 0.25, 1.0e-6);
 }
 
 // Hosts prepare again before an export (VST3 setActive, LV2 activate): from then
@@ -107,4 +113,52 @@ TEST (ProcessorLifecycle, PreparingAgainForgetsEverythingThatWasPlayed)
             if (expected.getSample (c, i) != again.getSample (c, i))
                 firstDifference = i;
     EXPECT_EQ (firstDifference, -1);
+}
+
+// A host that deactivates and activates (an export, a rate change) must get what a
+// fresh instance with the same settings plays, whatever change was still in flight.
+TEST (ProcessorLifecycle, PreparingLandsEveryChangeStillInFlight)
+{
+    struct Change
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> settings;
+    };
+    const Change changes[] = {
+        { "preset and mix", { { "verbAlgo", 5.0f }, { "mix", 40.0f } } },
+        { "size", { { "roomSize", 90.0f } } },
+        { "decay and diffusion", { { "decay", 9.0f }, { "diffusion", 10.0f } } },
+        { "damping and levels", { { "dampingHiMult", 100.0f }, { "earlyLvl", 20.0f }, { "width", 30.0f } } },
+        { "cuts, colour, gains", { { "inHiCut", 3000.0f }, { "eqLoCut", 400.0f }, { "colorWarmth", 80.0f },
+                                   { "colorAir", 60.0f }, { "outputGain", -6.0f } } },
+        { "another preset, focus", { { "verbAlgo", 20.0f }, { "focusStrength", 70.0f } } },
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.name);
+        ProcessorRig fresh;
+        for (const auto& [id, value] : change.settings)
+            fresh.set (id, value);
+        fresh.prepare();
+        const auto expected = fresh.renderBurst (60);
+
+        // Prepared right after the change, part-way through its glides, and after them.
+        for (const int blocksInFlight : { 0, 1, 5, 40 })
+        {
+            SCOPED_TRACE ("blocks after the change " + std::to_string (blocksInFlight));
+            ProcessorRig live;
+            live.renderBurst (20, 20, 0.9f);
+            for (const auto& [id, value] : change.settings)
+                live.set (id, value);
+            live.renderBurst (blocksInFlight, blocksInFlight, 0.9f);
+            live.prepare();
+            const auto again = live.renderBurst (60);
+
+            float largest = 0.0f;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < expected.getNumSamples(); ++i)
+                    largest = std::max (largest, std::abs (expected.getSample (c, i) - again.getSample (c, i)));
+            EXPECT_EQ (largest, 0.0f);
+        }
+    }
 }

@@ -413,12 +413,13 @@ juce::String configure (MorvaneAudioProcessor& processor, const RenderOptions& o
 
 double automatedTailSeconds (MorvaneAudioProcessor& processor, const std::vector<AutomationLane>& lanes, double inputSeconds)
 {
-    // The tail grows with each of these three, and lanes move linearly between
-    // points, so the longest tail is at the start, at a point or where the input ends.
-    struct Settings { float preDelay, decay, roomSize; };
+    // The tail grows with the first three and falls with the diffusion, and lanes
+    // move linearly between points, so the longest tail is at the start, at a point
+    // or where the input ends.
+    struct Settings { float preDelay, decay, roomSize, diffusion; };
     auto raw = [&processor] (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); };
-    const Settings start { raw (mv::ids::preDelay), raw (mv::ids::decay), raw (mv::ids::roomSize) };
-    auto tailOf = [] (const Settings& s) { return mv::tailLengthSeconds (s.preDelay, s.decay, s.roomSize); };
+    const Settings start { raw (mv::ids::preDelay), raw (mv::ids::decay), raw (mv::ids::roomSize), raw (mv::ids::diffusion) };
+    auto tailOf = [] (const Settings& s) { return mv::tailLengthSeconds (s.preDelay, s.decay, s.roomSize, s.diffusion); };
 
     double longest = tailOf (start);
     std::vector<double> times { inputSeconds };
@@ -429,13 +430,13 @@ double automatedTailSeconds (MorvaneAudioProcessor& processor, const std::vector
     for (const double time : times)
     {
         auto at = start;
-        // A preset writes the three first; their own lanes then move them.
+        // A preset writes the four first; their own lanes then move them.
         for (const auto& lane : lanes)
             if (lane.parameter->getParameterID() == mv::ids::verbAlgo)
                 if (const auto value = lane.valueAt (time))
                 {
                     const auto& row = mv::PlatePresets[(size_t) juce::jlimit (0, mv::numPlatePresets - 1, (int) *value)];
-                    at = { row.preDelay, row.decay, row.roomSize * 100.0f };
+                    at = { row.preDelay, row.decay, row.roomSize * 100.0f, row.diffusion * 100.0f };
                 }
         for (const auto& lane : lanes)
             if (const auto value = lane.valueAt (time))
@@ -447,6 +448,8 @@ double automatedTailSeconds (MorvaneAudioProcessor& processor, const std::vector
                     at.decay = *value;
                 else if (id == mv::ids::roomSize)
                     at.roomSize = *value;
+                else if (id == mv::ids::diffusion)
+                    at.diffusion = *value;
             }
         longest = std::max (longest, tailOf (at));
     }
