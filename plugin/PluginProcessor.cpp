@@ -7,6 +7,7 @@
 #include "PlatePresets.h"
 #include "TailLength.h"
 
+#include <optional>
 #include <utility>
 
 namespace
@@ -75,7 +76,16 @@ MorvaneAudioProcessor::MorvaneAudioProcessor()
 
 MorvaneAudioProcessor::~MorvaneAudioProcessor()
 {
+    // A host may destroy the instance from its own thread while the plug-in's
+    // message thread delivers a preset's values (handleAsyncUpdate): wait until
+    // that thread is between messages, so that nothing of this object is in use
+    // there, and make sure nothing more is delivered.
+    std::optional<juce::MessageManagerLock> betweenMessages;
+    if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        messages != nullptr && ! messages->isThisTheMessageThread())
+        betweenMessages.emplace();
     cancelPendingUpdate();
+    quietMessageThread.reset();
     for (auto* id : reactiveParameters)
         apvts.removeParameterListener (id, this);
 }
