@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Second command: installs what is missing, builds and runs the whole test suite:
-# the Release build (unit and host tests) and its package checks, then the unit tests and the CLAP host
-# test under AddressSanitizer + UndefinedBehaviorSanitizer, and the unit tests
-# and the CLAP create/destroy rounds under ThreadSanitizer.
+# the Release build (unit and host tests) and its package checks, then the unit,
+# host and renderer tests under AddressSanitizer + UndefinedBehaviorSanitizer, and
+# the unit, host and renderer tests and the CLAP create/destroy rounds under
+# ThreadSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
@@ -25,10 +26,13 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c "$(declare -f run_ctest); run_cte
 "$root/scripts/package.sh" "$root/build-tests"
 "$root/packaging/check-package.sh" "$root"/build-tests/package/morvane_*_amd64.deb "$root"/build-tests/package/morvane-*-linux-x86_64.tar.gz
 
-BUILD_TARGETS="morvane_unit_tests morvane_alloc_tests morvane_clap_tests" "$root/scripts/build.sh" "$root/build-asan" "${strict[@]}" -DMORVANE_SANITIZER=address -DMORVANE_BUILD_HOST_TESTS=OFF -DMORVANE_BUILD_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest "$root/build-asan" "unit|fuzz|audio|clap"
+# The sanitizer trees build every test program, the bundles and the renderer;
+# their tests run without a display (the editor tests skip).
+sanitized_targets="morvane_unit_tests morvane_alloc_tests morvane_clap_tests morvane_host_tests morvane_lilv_tests morvane_render_tests"
+BUILD_TARGETS="$sanitized_targets" "$root/scripts/build.sh" "$root/build-asan" "${strict[@]}" -DMORVANE_SANITIZER=address -DMORVANE_BUILD_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest "$root/build-asan" "unit|fuzz|audio|clap|host|tools"
 
-BUILD_TARGETS="morvane_unit_tests morvane_alloc_tests morvane_clap_tests" "$root/scripts/build.sh" "$root/build-tsan" "${strict[@]}" -DMORVANE_SANITIZER=thread -DMORVANE_BUILD_HOST_TESTS=OFF -DMORVANE_BUILD_BENCH=OFF
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest "$root/build-tsan" "unit|lifetime"
+BUILD_TARGETS="$sanitized_targets" "$root/scripts/build.sh" "$root/build-tsan" "${strict[@]}" -DMORVANE_SANITIZER=thread -DMORVANE_BUILD_BENCH=OFF
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest "$root/build-tsan" "unit|lifetime|host|tools"
 
 echo "==> All test suites passed"
