@@ -203,17 +203,10 @@ void MorvanePlateDSP::process (float* const* in, float* const* out, int n) noexc
     }
     else if (freshTankWanted)
     {
-        // The spare may still ring from an earlier change: it fades out first
-        // (a few tens of milliseconds), and the old settings play on meanwhile.
-        if (tanks.spareIsFree())
-        {
-            applyParams (Landing::freshTank);
-            freshTankWanted = false;
-        }
-        else
-        {
-            tanks.releaseSpare();
-        }
+        // Every other tank still rings out what was played before: the settings
+        // move on the playing tank instead (its size waits for a free tank).
+        applyParams (tanks.hasFreeTank() ? Landing::freshTank : Landing::glide);
+        freshTankWanted = false;
     }
     else if (params.differsFrom (applied))
     {

@@ -4,7 +4,7 @@
 #include "FilterDesign.h"
 #include "InlineIIR.h"
 #include "PlateParams.h"
-#include "PlateTankPair.h"
+#include "PlateTankPool.h"
 #include "rvb/earlyref_f.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -48,7 +48,8 @@ public:
     // change of `params` lands at once instead of gliding.
     void clearReverb() noexcept;
     // A preset change: the next change of `params` starts in a cleared tank at its
-    // settings, while the tank playing now gets no more input and rings out.
+    // settings, while the tank playing now gets no more input and rings out (with
+    // every tank still ringing, the settings move on the playing tank instead).
     void startAfresh() noexcept { freshTankWanted = true; }
     // For a reverb known to be silent (prepared or cleared, nothing since): the next
     // change of `params` lands at once, with nothing to glide.
@@ -88,7 +89,7 @@ private:
     PlateParams applied;
     double sampleRate = 44100.0;
     rvb::earlyref_f early;
-    PlateTankPair tanks;
+    PlateTankPool tanks;
     std::array<mv::FirstOrderSection, 2> inputDamp, outputHigh, outputLow;
     // Normalise the designs as JUCE's filters do.
     juce::dsp::IIR::Coefficients<float>::Ptr lowPassDesign = mv::makeCoefficientStorage (1),

@@ -72,6 +72,7 @@ public:
 
     float getDecay() const noexcept { return decay; }
     float getDecayTime() const noexcept { return decayTime; }
+    float getDecayDiffusion1() const noexcept { return decayDiffusion1; }
     float getDecayDiffusion2() const noexcept { return decayDiffusion2; }
     float getSpin() const noexcept { return spin; }
     float getWander() const noexcept { return wander; }

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -596,5 +598,91 @@ TEST (CleanAudio, LongDecaysDoNotDistortOrdinaryLevels)
         const double quiet = emptyBandLevel (preset, 0.0085f);
         std::printf ("preset %2d: empty band %6.1f dB at -6 dBFS, %6.1f dB at -26 dBFS\n", preset, loud, quiet);
         EXPECT_NEAR (loud, quiet, 1.0);
+    }
+}
+
+namespace
+{
+// Moves made while a tail rings, `at` seconds after the input stops: one per
+// block, as automation sends them.
+struct TailMove
+{
+    const char* what;
+    int preset;
+    std::vector<std::pair<const char*, float>> start;
+    std::function<void (double at, ProcessorRig&)> move;
+};
+
+// Seconds from the first move until the output has fallen 60 dB below its level
+// then (50 ms windows), after a second of noise; `moving` false plays the same
+// without the moves.
+double ringOutAfterMoves (const TailMove& c, bool moving)
+{
+    PadRender render (c.preset, noiseAt);
+    for (const auto& [id, value] : c.start)
+        render.rig.set (id, value);
+    render.play (1.0);
+    const long cut = render.position;
+    render.source = [] (long) { return 0.0f; };
+    juce::AudioBuffer<float> block (2, blockSize);
+    for (int b = 0; b < (int) (30.0 * rate / blockSize); ++b)
+    {
+        if (moving)
+            c.move ((double) (render.position - cut) / rate, render.rig);
+        render.playBlock (block);
+    }
+    const double window = 0.05, first = (double) cut / rate + 0.1;
+    const double start = render.level (first, first + window);
+    for (double at = first; at + window <= (double) render.position / rate; at += window)
+        if (render.level (at, at + window) < start - 60.0)
+            return at - first;
+    return (double) render.position / rate - first;
+}
+} // namespace
+
+// Whatever a host sends while a tail rings, the tail rings out along its decay:
+// no further size move or preset change lets it go early.
+TEST (CleanAudio, TailsRingOutThroughContinuedMovesAndSecondChanges)
+{
+    auto between = [] (double at, double from, double to) { return at >= from && at < to; };
+    const TailMove cases[] = {
+        { "a sweep running into the tail", 1, { { mv::ids::roomSize, 30.0f } },
+          [&] (double at, ProcessorRig& rig) {
+              if (between (at, 0.1, 3.0))
+                  rig.set (mv::ids::roomSize, 30.0f + 40.0f * (float) ((at - 0.1) / 2.9));
+          } },
+        { "steps every 0.2 s", 1, {},
+          [&] (double at, ProcessorRig& rig) {
+              for (const auto& [time, size] : { std::pair { 0.1, 30.0f }, { 0.3, 50.0f }, { 0.5, 70.0f }, { 0.7, 90.0f }, { 0.9, 60.0f } })
+                  if (between (at, time, time + 0.011))
+                      rig.set (mv::ids::roomSize, size);
+          } },
+        { "two preset changes 0.5 s apart", 1, {},
+          [&] (double at, ProcessorRig& rig) {
+              if (between (at, 0.1, 0.111))
+                  rig.set (mv::ids::verbAlgo, 2.0f);
+              if (between (at, 0.6, 0.611))
+                  rig.set (mv::ids::verbAlgo, 5.0f);
+          } },
+        { "a size step, then Decay 10 s", 1, {},
+          [&] (double at, ProcessorRig& rig) {
+              if (between (at, 0.1, 0.111))
+                  rig.set (mv::ids::roomSize, 80.0f);
+              if (between (at, 0.2, 0.211))
+                  rig.set (mv::ids::decay, 10.0f);
+          } },
+        { "Diffuse 0, one size step", 1, { { mv::ids::diffusion, 0.0f } },
+          [&] (double at, ProcessorRig& rig) {
+              if (between (at, 0.1, 0.111))
+                  rig.set (mv::ids::roomSize, 80.0f);
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const double still = ringOutAfterMoves (c, false);
+        const double moved = ringOutAfterMoves (c, true);
+        std::printf ("%-32s rings out to -60 dB in %.2f s, %.2f s unmoved\n", c.what, moved, still);
+        EXPECT_GE (moved, 0.8 * still);
     }
 }

@@ -1,0 +1,172 @@
+#include "PlateTankPool.h"
+
+#include "PlateDecayModel.h"
+
+#include <algorithm>
+
+void PlateTankPool::prepare (float newSampleRate, float maxFactor)
+{
+    sampleRate = newSampleRate;
+    for (auto& tank : tanks)
+    {
+        tank.reverb.setSampleRate (newSampleRate);
+        tank.reverb.reserveRSFactor (maxFactor);
+    }
+    mute();
+}
+
+void PlateTankPool::mute() noexcept
+{
+    for (auto& tank : tanks)
+    {
+        tank.reverb.mute();
+        tank.role = Role::free;
+        tank.fade.stop();
+        tank.ringProgress = 0.0f;
+    }
+    tanks[(size_t) active].role = Role::playing;
+    pendingSize.reset();
+    sinceHandOver = (long) (handOverSpacingSeconds * sampleRate);
+}
+
+std::optional<int> PlateTankPool::freeTank() const noexcept
+{
+    for (int i = 0; i < numTanks; ++i)
+        if (tanks[(size_t) i].role == Role::free)
+            return i;
+    return std::nullopt;
+}
+
+bool PlateTankPool::isHandingOver() const noexcept
+{
+    for (int i = 0; i < numTanks; ++i)
+        if (i != active && tanks[(size_t) i].role != Role::free)
+            return true;
+    return false;
+}
+
+void PlateTankPool::setSize (float factor, bool immediately) noexcept
+{
+    pendingSize.reset();
+    if (immediately)
+    {
+        playing().glideRSFactor (factor, true);
+        return;
+    }
+    if (factor == playing().getRSFactor())
+        return; // back to the size it plays: only a waiting size is dropped
+    if (sinceHandOver >= (long) (handOverSpacingSeconds * sampleRate) && hasFreeTank())
+        handOver (factor);
+    else
+        pendingSize = factor;
+}
+
+void PlateTankPool::setDecay (float seconds, bool immediately) noexcept
+{
+    for (auto& tank : tanks)
+        tank.reverb.glideDecay (seconds, immediately);
+}
+
+void PlateTankPool::setDiffusion (float amount, bool immediately) noexcept
+{
+    for (auto& tank : tanks)
+        tank.reverb.glideDiffusion (amount, immediately);
+}
+
+void PlateTankPool::handOver (float factor, float retiredInputFadeSeconds) noexcept
+{
+    const auto next = freeTank();
+    if (! next.has_value())
+        return;
+    const long inputFade = (long) (inputFadeSeconds * sampleRate);
+
+    auto& old = tanks[(size_t) active];
+    old.role = Role::ringing;
+    old.fade.start ((long) (retiredInputFadeSeconds * sampleRate));
+    old.ringProgress = 0.0f;
+
+    // Settings reached every tank all along; the size and coefficients land at once.
+    active = *next;
+    auto& fresh = tanks[(size_t) active];
+    fresh.reverb.mute();
+    fresh.reverb.glideRSFactor (factor, true);
+    fresh.role = Role::playing;
+    fresh.fade.start (inputFade);
+    pendingSize.reset();
+    sinceHandOver = 0;
+}
+
+void PlateTankPool::age (Tank& tank, int n) noexcept
+{
+    if (tank.role == Role::ringing)
+    {
+        // Along the decay and diffusion it has now.
+        const auto& reverb = tank.reverb;
+        const double seconds = mv::plateDecay::loopNinetyDecibelSeconds (std::max (0.1f, reverb.getDecayTime()),
+                                                                         reverb.getDecayDiffusion1());
+        tank.ringProgress += (float) (n / (seconds * sampleRate));
+        if (tank.ringProgress >= 1.0f && ! tank.fade.active())
+        {
+            tank.role = Role::releasing;
+            tank.fade.start ((long) (releaseSeconds * sampleRate));
+        }
+    }
+    else if (tank.role == Role::releasing && ! tank.fade.active())
+    {
+        tank.reverb.mute();
+        tank.role = Role::free;
+    }
+}
+
+void PlateTankPool::process (float* inL, float* inR, float* outL, float* outR, int n) noexcept
+{
+    sinceHandOver += n;
+    if (pendingSize.has_value() && sinceHandOver >= (long) (handOverSpacingSeconds * sampleRate) && hasFreeTank())
+        handOver (*pendingSize);
+
+    for (int offset = 0; offset < n;)
+    {
+        const int m = std::min (maxBlock, n - offset);
+        if (! isHandingOver() && ! tanks[(size_t) active].fade.active())
+            playing().processreplace (inL + offset, inR + offset, outL + offset, outR + offset, m);
+        else
+            processAll (inL + offset, inR + offset, outL + offset, outR + offset, m);
+        offset += m;
+    }
+}
+
+void PlateTankPool::processAll (float* inL, float* inR, float* outL, float* outR, int n) noexcept
+{
+    // The playing tank takes the input on a short fade (a sound started mid-wave
+    // would click), complementary to the fade of the tank it took over from.
+    auto& play = tanks[(size_t) active];
+    for (int i = 0; i < n; ++i)
+    {
+        const float gain = play.fade.next();
+        fadedL[(size_t) i] = gain * inL[i];
+        fadedR[(size_t) i] = gain * inR[i];
+    }
+    play.reverb.processreplace (fadedL.data(), fadedR.data(), outL, outR, n);
+
+    for (int t = 0; t < numTanks; ++t)
+    {
+        auto& tank = tanks[(size_t) t];
+        if (t == active || tank.role == Role::free)
+            continue;
+        const bool releasing = tank.role == Role::releasing;
+        for (int i = 0; i < n; ++i)
+        {
+            const float gain = releasing || ! tank.fade.active() ? 0.0f : 1.0f - tank.fade.next();
+            fadedL[(size_t) i] = gain * inL[i];
+            fadedR[(size_t) i] = gain * inR[i];
+        }
+        tank.reverb.processreplace (fadedL.data(), fadedR.data(), ringL.data(), ringR.data(), n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float gain = releasing ? 1.0f - tank.fade.next() : 1.0f;
+            outL[i] += gain * ringL[(size_t) i];
+            outR[i] += gain * ringR[(size_t) i];
+        }
+        age (tank, n);
+    }
+}
