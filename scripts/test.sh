@@ -17,7 +17,32 @@ run_ctest() {
 
 # Warnings in our own code are fatal here.
 strict=(-DMORVANE_WARNINGS_AS_ERRORS=ON)
+# The sanitizer trees build every test program, the bundles and the renderer;
+# their tests run without a display (the editor tests skip).
+sanitized_targets="morvane_unit_tests morvane_alloc_tests morvane_clap_tests morvane_host_tests morvane_lilv_tests morvane_render_tests"
+logs="$root/build-logs"
+mkdir -p "$logs"
+
+# Each sanitizer tree builds while the tests before it run (they wait on the
+# plug-in and the host far more than they compute); its log is shown when it is
+# waited for. A failure stops everything still running.
+background=()
+trap 'for job in "${background[@]}"; do kill "$job" 2>/dev/null || true; done' EXIT
+build_in_background() { # tree sanitizer
+    BUILD_TARGETS="$sanitized_targets" "$root/scripts/build.sh" "$root/$1" "${strict[@]}" \
+        -DMORVANE_SANITIZER="$2" -DMORVANE_BUILD_BENCH=OFF > "$logs/$1.log" 2>&1 &
+    background+=("$!")
+}
+wait_for_build() { # tree
+    local status=0
+    wait "${background[0]}" || status=$?
+    background=("${background[@]:1}")
+    cat "$logs/$1.log"
+    return "$status"
+}
+
 "$root/scripts/build.sh" "$root/build-tests" "${strict[@]}"
+build_in_background build-asan address
 # The host tests open the plug-in's window, so they get a virtual X display.
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c "$(declare -f run_ctest); run_ctest '$root/build-tests'"
 
@@ -26,13 +51,11 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c "$(declare -f run_ctest); run_cte
 "$root/scripts/package.sh" "$root/build-tests"
 "$root/packaging/check-package.sh" "$root"/build-tests/package/morvane_*_amd64.deb "$root"/build-tests/package/morvane-*-linux-x86_64.tar.gz
 
-# The sanitizer trees build every test program, the bundles and the renderer;
-# their tests run without a display (the editor tests skip).
-sanitized_targets="morvane_unit_tests morvane_alloc_tests morvane_clap_tests morvane_host_tests morvane_lilv_tests morvane_render_tests"
-BUILD_TARGETS="$sanitized_targets" "$root/scripts/build.sh" "$root/build-asan" "${strict[@]}" -DMORVANE_SANITIZER=address -DMORVANE_BUILD_BENCH=OFF
+wait_for_build build-asan
+build_in_background build-tsan thread
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest "$root/build-asan" "unit|fuzz|audio|clap|host|tools"
 
-BUILD_TARGETS="$sanitized_targets" "$root/scripts/build.sh" "$root/build-tsan" "${strict[@]}" -DMORVANE_SANITIZER=thread -DMORVANE_BUILD_BENCH=OFF
+wait_for_build build-tsan
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest "$root/build-tsan" "unit|lifetime|host|tools"
 
 echo "==> All test suites passed"
