@@ -9,6 +9,8 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -
 # Paths inside the checkout are hashed relative to it: another clone of the same
 # commit (a CI run) finds what this one compiled.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+# Sources compiled against a precompiled header are cached only with these.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
 echo "==> Configuring $dir"
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@" >/dev/null
