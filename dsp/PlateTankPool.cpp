@@ -85,10 +85,10 @@ void PlateTankPool::handOver (float factor, float retiredInputFadeSeconds) noexc
     old.fade.start ((long) (retiredInputFadeSeconds * sampleRate));
     old.ringProgress = 0.0f;
 
-    // Settings reached every tank all along; the size and coefficients land at once.
+    // A free tank was cleared when it was let go (or prepared); settings reached
+    // every tank all along: the size and coefficients land at once.
     active = *next;
     auto& fresh = tanks[(size_t) active];
-    fresh.reverb.mute();
     fresh.reverb.glideRSFactor (factor, true);
     fresh.role = Role::playing;
     fresh.fade.start (inputFade);

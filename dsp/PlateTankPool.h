@@ -26,7 +26,7 @@
 class PlateTankPool
 {
 public:
-    static constexpr int numTanks = 4;
+    static constexpr int numTanks = 3;
     static constexpr float inputFadeSeconds = 0.02f;
     static constexpr float presetInputFadeSeconds = 0.3f;
     static constexpr float releaseSeconds = 0.03f;

@@ -207,9 +207,9 @@ TEST (PlateEngine, SizeMovesLandOnTheNewLengthsAndFollowTheLatestSetting)
     prepareWith (direct);
 
     // A stream of settings, one per block, as a host's automation sends: the input
-    // moves to the spare at the first, which then follows in cross-fades and lands
-    // on the last; the old tank rings on meanwhile.
-    const auto run = render (engine, 120, 512, [&] (int block) {
+    // moves to a free tank at the first; the latest setting waits while every other
+    // tank still rings out, and lands as soon as one is free.
+    const auto run = render (engine, 260, 512, [&] (int block) {
         if (block >= 40 && block < 50)
             engine.params.roomSize = 1.0f - 0.1f * (float) (block - 39);
         if (block == 41)
