@@ -26,7 +26,7 @@ void PlateTankPool::mute() noexcept
     }
     tanks[(size_t) active].role = Role::playing;
     pendingSize.reset();
-    sinceHandOver = (long) (handOverSpacingSeconds * sampleRate);
+    sinceHandOver = spacingSamples();
 }
 
 std::optional<int> PlateTankPool::freeTank() const noexcept
@@ -55,7 +55,7 @@ void PlateTankPool::setSize (float factor, bool immediately) noexcept
     }
     if (factor == playing().getRSFactor())
         return; // back to the size it plays: only a waiting size is dropped
-    if (sinceHandOver >= (long) (handOverSpacingSeconds * sampleRate) && hasFreeTank())
+    if (mayHandOver())
         handOver (factor);
     else
         pendingSize = factor;
@@ -121,7 +121,7 @@ void PlateTankPool::age (Tank& tank, int n) noexcept
 void PlateTankPool::process (float* inL, float* inR, float* outL, float* outR, int n) noexcept
 {
     sinceHandOver += n;
-    if (pendingSize.has_value() && sinceHandOver >= (long) (handOverSpacingSeconds * sampleRate) && hasFreeTank())
+    if (pendingSize.has_value() && mayHandOver())
         handOver (*pendingSize);
 
     for (int offset = 0; offset < n;)

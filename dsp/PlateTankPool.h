@@ -59,7 +59,6 @@ public:
     const rvb::strev_f& playing() const noexcept { return tanks[(size_t) active].reverb; }
     // True while a tank other than the playing one still sounds.
     bool isHandingOver() const noexcept;
-    std::optional<float> getPendingSize() const noexcept { return pendingSize; }
 
 private:
     enum class Role { free, playing, ringing, releasing };
@@ -75,6 +74,8 @@ private:
     static constexpr int maxBlock = 256;
 
     std::optional<int> freeTank() const noexcept;
+    long spacingSamples() const noexcept { return (long) (handOverSpacingSeconds * sampleRate); }
+    bool mayHandOver() const noexcept { return sinceHandOver >= spacingSamples() && hasFreeTank(); }
     void handOver (float factor, float retiredInputFadeSeconds = inputFadeSeconds) noexcept;
     void age (Tank& tank, int n) noexcept;
     void processAll (float* inL, float* inR, float* outL, float* outR, int n) noexcept;
