@@ -4,7 +4,7 @@
 // at ordinary levels.
 #include "ParameterIds.h"
 #include "PlatePresets.h"
-#include "support/ProcessorRig.h"
+#include "support/PadRender.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -18,105 +18,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
-
-// Six sines between 110 and 440 Hz, about -18 dBFS RMS and -7 dBFS peak.
-float pad (long n, double sampleRate = rate, float amplitude = 0.0727f)
-{
-    static const double frequencies[] = { 110.0, 146.8, 196.0, 261.6, 329.6, 440.0 };
-    double sum = 0.0;
-    for (double f : frequencies)
-        sum += std::sin (2.0 * M_PI * f * (double) n / sampleRate + f);
-    return amplitude * (float) sum;
-}
-
-float tone440 (long n)
-{
-    return 0.25f * (float) std::sin (2.0 * M_PI * 440.0 * (double) n / rate);
-}
-
-// A rig playing the pad (or another source), 100 % wet unless a case says
-// otherwise, with the output kept whole and a steep 4 kHz high-pass copy of it.
-struct PadRender
-{
-    explicit PadRender (int preset = 0, float (*signal) (long) = [] (long n) { return pad (n); })
-        : rig (rate, blockSize), source (signal)
-    {
-        rig.set (mv::ids::verbAlgo, (float) preset);
-        rig.set (mv::ids::mix, 100.0f);
-        rig.processor->prepareToPlay (rate, blockSize);
-    }
-
-    void play (double seconds)
-    {
-        juce::AudioBuffer<float> block (2, blockSize);
-        for (int b = 0; b < (int) (seconds * rate / blockSize); ++b)
-            playBlock (block);
-    }
-
-    void playBlock (juce::AudioBuffer<float>& block)
-    {
-        for (int i = 0; i < blockSize; ++i)
-            block.setSample (0, i, source (position + i)), block.setSample (1, i, source (position + i));
-        position += blockSize;
-        rig.process (block);
-        for (int i = 0; i < blockSize; ++i)
-            for (int c = 0; c < 2; ++c)
-                output[(size_t) c].push_back (block.getSample (c, i));
-    }
-
-    // Energy (dB) of the 4 kHz high-pass of the output in 50 ms windows, the
-    // loudest window between two times.
-    double loudestHighWindow (double from, double to) const { return loudestWindow (highPassed(), from, to, 0.05); }
-
-    // RMS level (dB) of the output in 20 ms windows: the quietest and the mean.
-    double quietestWindow (double from, double to) const { return -loudestWindow (output, from, to, 0.02, true); }
-    double level (double from, double to) const
-    {
-        double sum = 0.0;
-        long count = 0;
-        for (const auto& channel : output)
-            for (long i = (long) (from * rate); i < (long) (to * rate); ++i, ++count)
-                sum += (double) channel[(size_t) i] * channel[(size_t) i];
-        return 10.0 * std::log10 (sum / (double) count + 1e-30);
-    }
-
-    std::array<std::vector<float>, 2> highPassed() const
-    {
-        std::array<std::vector<float>, 2> out = output;
-        for (auto& channel : out)
-            for (int stage = 0; stage < 4; ++stage)
-            {
-                juce::dsp::IIR::Filter<float> filter (juce::dsp::IIR::Coefficients<float>::makeHighPass (rate, 4000.0));
-                for (auto& x : channel)
-                    x = filter.processSample (x);
-            }
-        return out;
-    }
-
-    static double loudestWindow (const std::array<std::vector<float>, 2>& signal, double from, double to,
-                                 double window, bool quietest = false)
-    {
-        const long length = (long) (window * rate);
-        double best = quietest ? 1e300 : 0.0;
-        for (long start = (long) (from * rate); start + length <= (long) (to * rate); start += length / 2)
-        {
-            double sum = 0.0;
-            for (const auto& channel : signal)
-                for (long i = start; i < start + length; ++i)
-                    sum += (double) channel[(size_t) i] * channel[(size_t) i];
-            best = quietest ? std::min (best, sum / (double) (2 * length)) : std::max (best, sum / (double) (2 * length));
-        }
-        const double dB = 10.0 * std::log10 (best + 1e-30);
-        return quietest ? -dB : dB;
-    }
-
-    ProcessorRig rig;
-    float (*source) (long);
-    long position = 0;
-    std::array<std::vector<float>, 2> output;
-};
+using namespace padrender;
 
 struct MoveCase
 {
@@ -397,16 +299,6 @@ TEST (CleanAudio, SizeMovesKeepTheTailsPitch)
 
 namespace
 {
-// White noise from the sample's index, so that every render hears the same.
-float noiseAt (long n)
-{
-    auto x = (std::uint32_t) n * 2654435761u;
-    x ^= x >> 15;
-    x *= 2246822519u;
-    x ^= x >> 13;
-    return 0.1f * ((float) (x & 0xffffff) / (float) 0xffffff - 0.5f);
-}
-
 // RT60 from the decay between -5 and -35 dB of the level at the cut (10 ms windows).
 double reverberationTime (const PadRender& render, long cut)
 {
@@ -485,7 +377,7 @@ TEST (CleanAudio, PresetChangeLeavesNoHole)
         const double dip = std::min (staticLevel (from), staticLevel (to)) - render.quietestWindow (changeAt - 0.02, end);
         std::printf ("preset change %2d -> %2d: rise %+5.1f dB  dip %5.1f dB\n", from, to, rise, dip);
         EXPECT_LE (rise, 12.0);
-        EXPECT_LE (dip, 3.0);
+        EXPECT_LE (dip, 2.0);
     }
 }
 
