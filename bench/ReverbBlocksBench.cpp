@@ -33,9 +33,9 @@ void runStereoBlocks (benchmark::State& state)
 }
 } // namespace
 
-// The tank while its size glides back and forth without pause: the cost of a
-// producer moving the size control.
-static void PlateTankSizeGliding48kStereo256 (benchmark::State& state)
+// The tank while its decay glides back and forth without pause: the cost of a
+// producer moving the decay control.
+static void PlateTankDecayGliding48kStereo256 (benchmark::State& state)
 {
     rvb::strev_f tank;
     tank.setSampleRate (48000.0f);
@@ -46,7 +46,7 @@ static void PlateTankSizeGliding48kStereo256 (benchmark::State& state)
     {
         if (! tank.isGliding())
         {
-            tank.glideRSFactor (grow ? 0.9f : 0.3f);
+            tank.glideDecay (grow ? 6.0f : 1.0f);
             grow = ! grow;
         }
         tank.processreplace (in.data(), in.data(), outL.data(), outR.data(), blockSize);
@@ -58,5 +58,5 @@ static void PlateTankSizeGliding48kStereo256 (benchmark::State& state)
 static void PlateTank48kStereo256 (benchmark::State& state) { runStereoBlocks<rvb::strev_f> (state); }
 static void EarlyReflections48kStereo256 (benchmark::State& state) { runStereoBlocks<rvb::earlyref_f> (state); }
 BENCHMARK (PlateTank48kStereo256);
-BENCHMARK (PlateTankSizeGliding48kStereo256);
+BENCHMARK (PlateTankDecayGliding48kStereo256);
 BENCHMARK (EarlyReflections48kStereo256);

@@ -170,12 +170,9 @@ void MorvanePlateDSP::applyParams (Landing landing) noexcept
     }
     if (immediately || params.preDelay != applied.preDelay)
         early.glidePreDelay (juce::jlimit (0.0f, maximumPreDelayMs, params.preDelay), immediately);
-    // The decay also sets the modulated all-passes' amount, so it follows any
-    // diffusion change.
-    const bool diffusionMoved = immediately || params.diffusion != applied.diffusion;
-    if (diffusionMoved)
+    if (immediately || params.diffusion != applied.diffusion)
         tanks.setDiffusion (tankDiffusionFor (params.diffusion), immediately);
-    if (diffusionMoved || params.decay != applied.decay)
+    if (immediately || params.decay != applied.decay)
         tanks.setDecay (juce::jlimit (0.1f, 12.0f, params.decay), immediately);
 
     if (immediately || params.dampingHiFreq != applied.dampingHiFreq || params.dampingLoFreq != applied.dampingLoFreq)

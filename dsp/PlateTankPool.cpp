@@ -50,7 +50,7 @@ void PlateTankPool::setSize (float factor, bool immediately) noexcept
     pendingSize.reset();
     if (immediately)
     {
-        playing().glideRSFactor (factor, true);
+        playing().landRSFactor (factor);
         return;
     }
     if (factor == playing().getRSFactor())
@@ -89,7 +89,7 @@ void PlateTankPool::handOver (float factor, float retiredInputFadeSeconds) noexc
     // every tank all along: the size and coefficients land at once.
     active = *next;
     auto& fresh = tanks[(size_t) active];
-    fresh.reverb.glideRSFactor (factor, true);
+    fresh.reverb.landRSFactor (factor);
     fresh.role = Role::playing;
     fresh.fade.start (inputFade);
     pendingSize.reset();

@@ -34,20 +34,6 @@ public:
         keepLast (feedbacks, m);
     }
 
-    // processRun with each sample's feedback, reading a cross-fade of the heads at
-    // two lengths inside the room (a length change) with each sample's gains.
-    void processCrossfadeRun (float* data, long m, long from, long to, const float* gainFrom, const float* gainTo,
-                              const float* feedbacks) noexcept
-    {
-        processPieces (
-            data, m, std::min (from, to),
-            [&] (long piece, long start, float* stored) noexcept {
-                peekCrossfadeRun (from, to, piece, gainFrom + start, gainTo + start, stored);
-            },
-            [feedbacks] (long k) noexcept { return feedbacks[k]; });
-        keepLast (feedbacks, m);
-    }
-
 private:
     template <typename FeedbackAt>
     void processRunWith (float* data, long m, FeedbackAt&& feedbackAt) noexcept
@@ -61,21 +47,14 @@ private:
             }
             return;
         }
-        processPieces (
-            data, m, size, [this] (long piece, long, float* stored) noexcept { peekRun (piece, stored); }, feedbackAt);
-    }
-
-    // The run in pieces of at most `longest` samples: `peek (piece, start, stored)`
-    // gives what the line gives over a piece, then the piece is computed and stored.
-    template <typename Peek, typename FeedbackAt>
-    void processPieces (float* data, long m, long longest, Peek&& peek, FeedbackAt&& feedbackAt) noexcept
-    {
+        // In pieces no longer than the line: what it gives over a piece was
+        // stored before it; then the piece is computed and stored.
         alignas (16) float stored[maxRun];
         for (long start = 0; start < m;)
         {
-            const long piece = std::min ({ m - start, longest, maxRun });
+            const long piece = std::min ({ m - start, size, maxRun });
             float* x = data + start;
-            peek (piece, start, stored);
+            peekRun (piece, stored);
             for (long k = 0; k < piece; ++k)
             {
                 const float g = feedbackAt (start + k);

@@ -25,7 +25,7 @@ void rvb::allpassm_f::setsize (long n, long modulation)
     capacity = n + m;
     mask = ring - 1;
     writeIndex = 0;
-    lastOut = lastOutTo = 0.0f;
+    lastOut = 0.0f;
     excursion = m;
     excursionF = (float) m;
 }
@@ -57,6 +57,6 @@ void rvb::allpassm_f::mute() noexcept
         return;
     std::fill (buffer.get(), buffer.get() + mask + 1, 0.0f);
     writeIndex = 0;
-    lastOut = lastOutTo = 0.0f;
+    lastOut = 0.0f;
     feedbackNow = feedback;
 }

@@ -58,27 +58,6 @@ public:
         b.feedbackNow = feedbacksB[m - 1];
     }
 
-    // A change of nominal length as a cross-fade of two read heads, each with its
-    // own interpolator: begin, process with the heads' gains, then end on the new
-    // length (whose head's interpolator carries on).
-    void beginCrossfade() noexcept { lastOutTo = lastOut; }
-    float process (float x, float modulation, long nominalFrom, long nominalTo, float gainFrom, float gainTo) noexcept
-    {
-        Positions position;
-        position.find (*this, &modulation, 1);
-        const float g = gainFrom * headOutput (nominalFrom, position, lastOut)
-                        + gainTo * headOutput (nominalTo, position, lastOutTo);
-        const float w = g * feedbackNow + x;
-        buffer[writeIndex] = w;
-        writeIndex = (writeIndex + 1) & mask;
-        return g - w * feedbackNow;
-    }
-    void endCrossfade (long nominal) noexcept
-    {
-        setnominal (nominal);
-        lastOut = lastOutTo;
-    }
-
     float process (float x, float modulation) noexcept
     {
         Positions position;
@@ -161,24 +140,10 @@ private:
         return buffer[(writeIndex - distance) & mask];
     }
 
-    // What a head at a nominal length reads now (the sum Head::step forms).
-    float headOutput (long nominal, const Positions& position, float& last) const noexcept
-    {
-        const long n = std::clamp (nominal + excursion, excursion + 1, capacity - 1);
-        long d = n - 2 * excursion + position.offset[0];
-        while (d > n)
-            d -= n;
-        while (d < 1)
-            d += n;
-        const long d1 = d + 1 > n ? 1 : d + 1;
-        last = sanitize (position.eta[0] * (readBehind (d) - last) + readBehind (d1));
-        return last;
-    }
-
     float feedback = 0.0f;
     float feedbackNow = 0.0f;
     std::unique_ptr<float[]> buffer;
-    float lastOut = 0.0f, lastOutTo = 0.0f;
+    float lastOut = 0.0f;
     float excursionF = 0.0f;
     long size = 0;
     long capacity = 0; // the room the line offers (sizes up to capacity - 1)

@@ -90,40 +90,17 @@ public:
         });
     }
 
-    // combineTapRun with a weight for each sample of the run (sign 1 adds, -1
-    // subtracts).
-    template <int sign>
-    void combineWeightedTapRun (long length, long m, const float* weights, float* out) const noexcept
-    {
-        forEachStretch (index - (m - 1) - length, m, [out, weights] (const float* ring, long k, long stretch) noexcept {
-            for (long j = 0; j < stretch; ++j)
-                out[k + j] += (float) sign * weights[k + j] * ring[j];
-        });
-    }
-
     // Runs of samples, for lines whose length is at least the run: then what the
     // line gives during the run was all stored before it, so it can be read first
     // and the run's input stored after.
     static constexpr long maxRun = 256;
     // What current() will give at each of the next m steps, read before they are
     // taken (m <= getsize()).
-    void peekRun (long m, float* out) const noexcept { peekRunAt (size, m, out); }
-    // The same for a line `length` long (m <= length, within the room).
-    void peekRunAt (long length, long m, float* out) const noexcept
+    void peekRun (long m, float* out) const noexcept
     {
-        forEachStretch (index - length, m, [out] (const float* ring, long k, long stretch) noexcept {
+        forEachStretch (index - size, m, [out] (const float* ring, long k, long stretch) noexcept {
             std::copy (ring, ring + stretch, out + k);
         });
-    }
-    // What a cross-fade of the heads at two lengths gives at each of the next m
-    // steps, with each step's gains (m <= both lengths).
-    void peekCrossfadeRun (long from, long to, long m, const float* gainFrom, const float* gainTo, float* out) const noexcept
-    {
-        alignas (16) float fresh[maxRun];
-        peekRunAt (from, m, out);
-        peekRunAt (to, m, fresh);
-        for (long k = 0; k < m; ++k)
-            out[k] = gainFrom[k] * out[k] + gainTo[k] * fresh[k];
     }
     // Stores m samples as m steps would.
     void pushRun (const float* x, long m) noexcept

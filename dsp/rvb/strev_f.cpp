@@ -44,11 +44,7 @@ rvb::strev_f::~strev_f() = default;
 void rvb::strev_f::setFsFactors()
 {
     // Re-sizing replaces any glide in progress.
-    sizeFade.stop();
     coefficientGlide.stop();
-    sizeFadePending = false;
-    pendingFactor = 0.0f;
-    fadeSpacingLeft = 0;
     revbase_f::setFsFactors();
 
     const float factor = getTotalFactorFs() / baseSampleRate;
@@ -137,14 +133,23 @@ void rvb::strev_f::setDecay (float seconds)
     decay = isPositiveNormal (back) ? std::pow (10.0f, -3.0f * (float) tankDelay / back) : 0.0f;
     decayInUse = decay;
     if (autoDiffusion)
+        updateDecayDiffusion();
+}
+
+void rvb::strev_f::updateDecayDiffusion() noexcept
+{
+    decayDiffusion2 = autoDiffusion ? (float) std::min (0.5, std::max (0.25, (double) decay + 0.15)) : diffusion;
+    for (auto* ap : { &modAP_L, &modAP_R })
     {
-        decayDiffusion2 = (float) std::min (0.5, std::max (0.25, (double) decay + 0.15));
-        for (auto* ap : { &modAP_L, &modAP_R })
-        {
-            ap->setfeedback (decayDiffusion2);
-            ap->setfeedbackNow (decayDiffusion2);
-        }
+        ap->setfeedback (decayDiffusion2);
+        ap->setfeedbackNow (decayDiffusion2);
     }
+}
+
+void rvb::strev_f::setAutoDiffusion (bool automatic)
+{
+    autoDiffusion = automatic;
+    updateDecayDiffusion();
 }
 
 void rvb::strev_f::setDcCut (float hz)
@@ -175,7 +180,9 @@ void rvb::strev_f::setOutDamp (float hz)
 
 void rvb::strev_f::setDiffusion (float amount)
 {
-    inputDiffusion1 = inputDiffusion2 = decayDiffusion1 = decayDiffusion2 = amount;
+    diffusion = amount;
+    inputDiffusion1 = inputDiffusion2 = decayDiffusion1 = amount;
+    updateDecayDiffusion();
     applyDiffusionAmounts();
 }
 
@@ -227,105 +234,86 @@ void rvb::strev_f::noiseRun (float* out, long m) noexcept
     noise.read (out, m);
 }
 
-float rvb::strev_f::nextNoise() noexcept
+// Each sample's coefficients from the glide's run.
+struct rvb::strev_f::RampedCoefficients
 {
-    float value;
-    noiseRun (&value, 1);
-    return value;
-}
+    const CoefficientRun& run;
+    long offset;
+
+    float decayAt (long k) const noexcept { return run.decay[(size_t) (offset + k)]; }
+    float modulatedAmountAt (long k) const noexcept { return run.decayAmount2[(size_t) (offset + k)]; }
+    void diffuse (allpass_f& ap, Amounts amounts, float* data, long m) const noexcept
+    {
+        ap.processRun (data, m, (run.*amounts).data() + offset);
+    }
+};
+
+// The coefficients the sections hold, the same for every sample.
+struct rvb::strev_f::FixedCoefficients
+{
+    float decay, modulatedAmount;
+
+    float decayAt (long) const noexcept { return decay; }
+    float modulatedAmountAt (long) const noexcept { return modulatedAmount; }
+    void diffuse (allpass_f& ap, Amounts, float* data, long m) const noexcept
+    {
+        ap.processRun (data, m);
+    }
+};
 
 void rvb::strev_f::processreplace (float* inL, float* inR, float* outL, float* outR, long n)
 {
-    if (pendingFactor > 0.0f && ! sizeFade.active() && fadeSpacingLeft <= 0)
-        startSizeFade (std::exchange (pendingFactor, 0.0f));
-    fadeSpacingLeft = std::max (0L, fadeSpacingLeft - std::max (0L, n));
     long k = 0;
-    // Stretches that end where a glide does, so that each lands at its exact
-    // sample; every glide runs the way the tank does at rest, with each sample's
-    // coefficients and head gains.
-    while (k < n && isGliding())
+    // Stretches that end where the glide does, so that it lands at its exact
+    // sample; the glide runs the way the tank does at rest, with each sample's
+    // coefficients.
+    while (k < n && coefficientGlide.active())
     {
         auto& run = glideRun;
-        long m = std::min (n - k, (long) run.decay.size());
-        for (const auto* glide : { &sizeFade, &coefficientGlide })
-            if (glide->active())
-                m = std::min (m, glide->samplesLeft());
-        const bool fading = sizeFade.active();
-        const bool coefficientsMove = coefficientGlide.active();
-        const auto atRest = currentCoefficients();
+        const long m = std::min ({ n - k, (long) run.decay.size(), coefficientGlide.samplesLeft() });
         for (long j = 0; j < m; ++j)
         {
-            const auto now = coefficientsMove ? coefficientsAt (coefficientGlide.next()) : atRest;
+            const auto now = coefficientsAt (coefficientGlide.next());
             run.decay[(size_t) j] = now.decay;
             run.inputAmount1[(size_t) j] = -now.inputDiffusion1;
             run.inputAmount2[(size_t) j] = -now.inputDiffusion2;
             run.decayAmount1[(size_t) j] = -now.decayDiffusion1;
             run.decayAmount2[(size_t) j] = now.decayDiffusion2;
-            if (fading)
-            {
-                const float position = sizeFade.next();
-                const auto loop = glide_f::complementary (position), taps = glide_f::equalPower (position);
-                run.loopFrom[(size_t) j] = loop.from;
-                run.loopTo[(size_t) j] = loop.to;
-                run.tapFrom[(size_t) j] = taps.from;
-                run.tapTo[(size_t) j] = taps.to;
-            }
         }
-        if (fading)
-            processSamples<true> (inL + k, inR + k, outL + k, outR + k, m, &run);
-        else
-            processSamples<false> (inL + k, inR + k, outL + k, outR + k, m, &run);
-        finishGlides();
+        processSamples (inL + k, inR + k, outL + k, outR + k, m, &run);
+        finishGlide();
         k += m;
     }
-    processSamples<false> (inL + k, inR + k, outL + k, outR + k, n - k);
+    processSamples (inL + k, inR + k, outL + k, outR + k, n - k);
 }
 
-template <bool fading>
 void rvb::strev_f::processSamples (const float* inL, const float* inR, float* outL, float* outR, long n,
-                                   const GlideRun* ramp) noexcept
+                                   const CoefficientRun* ramp) noexcept
 {
-    // The recursion runs stage by stage over a run no longer than the tank delays
-    // (at both lengths while they cross-fade), and the output taps are read after
-    // it, tap by tap, as long as no write of the run reaches a tap first.
+    // The recursion runs stage by stage over a run no longer than the tank delays,
+    // and the output taps are read after it, tap by tap, as long as no write of
+    // the run reaches a tap first.
     const ringbuffer_f* tapped[] = { &tankDelayL1, &tankDelayL2, &tankDelayR1, &tankDelayR2, &decayAP_L, &decayAP_R };
     long longestRun = tapRun;
     for (const auto* line : { &tankDelayL1, &tankDelayL2, &tankDelayR1, &tankDelayR2 })
         longestRun = std::min (longestRun, line->getsize());
     for (const auto* line : tapped)
         longestRun = std::min (longestRun, line->getcapacity() - line->getsize() + 1);
-    if constexpr (fading)
-    {
-        // The same lines at their new lengths (a tap is never longer than its line).
-        const size_t tappedLines[] = { 8, 9, 10, 11, 6, 7 };
-        for (size_t i = 0; i < 6; ++i)
-        {
-            const long length = lineTo[tappedLines[i]];
-            if (i < 4)
-                longestRun = std::min (longestRun, length);
-            longestRun = std::min (longestRun, tapped[i]->getcapacity() - length + 1);
-        }
-    }
     longestRun = std::max (longestRun, 1L);
     std::array<float, tapRun> tappedL, tappedR;
     for (long start = 0; start < n; start += longestRun)
     {
         const long m = std::min (longestRun, n - start);
-        if constexpr (fading)
-        {
-            recurseFading (inL + start, inR + start, m, *ramp, start);
-            readTaps (m, tappedL.data(), tappedR.data(), ramp, start);
-        }
+        if (ramp == nullptr)
+            recurse (inL + start, inR + start, m, FixedCoefficients { decayInUse, modAP_L.getfeedback() });
         else
-        {
-            recurse (inL + start, inR + start, m, ramp, start);
-            readTaps (m, tappedL.data(), tappedR.data());
-        }
+            recurse (inL + start, inR + start, m, RampedCoefficients { *ramp, start });
+        readTaps (m, tappedL.data(), tappedR.data());
         finishRun (inL + start, inR + start, tappedL.data(), tappedR.data(), outL + start, outR + start, m);
     }
 }
 
-void rvb::strev_f::readTaps (long m, float* yL, float* yR, const GlideRun* ramp, long offset) const noexcept
+void rvb::strev_f::readTaps (long m, float* yL, float* yR) const noexcept
 {
     // Each side's taps in the order they are summed, with their signs (the first
     // one starts the sum).
@@ -351,33 +339,8 @@ void rvb::strev_f::readTaps (long m, float* yL, float* yR, const GlideRun* ramp,
                 line->combineTapRun<-1> (lengths[i], m, y);
         }
     };
-    // While the size cross-fades, each tap is read at both lengths, on equal power.
-    auto crossfade = [m, ramp, offset] (const Pattern& pattern, const std::array<long, numTaps>& fromLengths,
-                                        const std::array<long, numTaps>& toLengths, float* y) noexcept {
-        std::fill (y, y + m, 0.0f);
-        for (size_t i = 0; i < (size_t) numTaps; ++i)
-        {
-            const auto& [line, sign] = pattern[i];
-            for (auto [length, weights] : { std::pair { fromLengths[i], ramp->tapFrom.data() + offset },
-                                            std::pair { toLengths[i], ramp->tapTo.data() + offset } })
-            {
-                if (sign >= 0)
-                    line->combineWeightedTapRun<1> (length, m, weights, y);
-                else
-                    line->combineWeightedTapRun<-1> (length, m, weights, y);
-            }
-        }
-    };
-    if (ramp == nullptr)
-    {
-        combine (left, tapL, yL);
-        combine (right, tapR, yR);
-    }
-    else
-    {
-        crossfade (left, tapFromL, tapL, yL);
-        crossfade (right, tapFromR, tapR, yR);
-    }
+    combine (left, tapL, yL);
+    combine (right, tapR, yR);
 }
 
 void rvb::strev_f::finishRun (const float* inL, const float* inR, float* yL, float* yR, float* outL, float* outR,
@@ -396,13 +359,12 @@ void rvb::strev_f::finishRun (const float* inL, const float* inR, float* yL, flo
     }
 }
 
-template <typename DecayAt, typename AmountAt>
+template <typename CoefficientsAt>
 void rvb::strev_f::recurseIndependent (const float* inL, const float* inR, long m, RecursionRun& run,
-                                       DecayAt&& decayAt, AmountAt&& modulatedAmountAt) noexcept
+                                       const CoefficientsAt& coefficients) noexcept
 {
     auto& [d, noiseSamples, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR] = run;
-    // One loop, so that the processor overlaps the chains. The coefficients are
-    // fixed at rest, or each sample's own during a glide (the decay in both lanes).
+    // One loop, so that the processor overlaps the chains.
     auto blocker = dcCut;     // copies the compiler keeps in registers
     auto inputDamp = inDampLP;
     lfo_pair oscillators (lfoL, lfoR);
@@ -415,17 +377,20 @@ void rvb::strev_f::recurseIndependent (const float* inL, const float* inR, long 
         const float shared = modNoise * noiseSamples[k];
         storeLanes (modulation.process (wandering * (oscillators.process() + lanes (shared, -shared))), modL.data(),
                     modR.data(), k);
-        const float amount = modulatedAmountAt (k);
+        const float amount = coefficients.modulatedAmountAt (k);
         feedbackL[k] = amount + feedbackNoise * noiseSamples[k];
         feedbackR[k] = amount - feedbackNoise * noiseSamples[k];
 
-        storeLanes (damping.process (lanesAt (bL.data(), bR.data(), k)) * decayAt (k), bL.data(), bR.data(), k);
+        const float decayNow = coefficients.decayAt (k);
+        storeLanes (damping.process (lanesAt (bL.data(), bR.data(), k)) * lanes (decayNow, decayNow), bL.data(),
+                    bR.data(), k);
     }
     dcCut = blocker;
     inDampLP = inputDamp;
 }
 
-void rvb::strev_f::recurse (const float* inL, const float* inR, long m, const GlideRun* ramp, long offset) noexcept
+template <typename CoefficientsAt>
+void rvb::strev_f::recurse (const float* inL, const float* inR, long m, const CoefficientsAt& coefficients) noexcept
 {
     RecursionRun run;
     auto& [d, noiseSamples, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR] = run;
@@ -439,95 +404,23 @@ void rvb::strev_f::recurse (const float* inL, const float* inR, long m, const Gl
     tankDelayR1.peekRun (m, bR.data());
     noiseRun (noiseSamples.data(), m);
 
-    auto independent = [&] (auto&& decayAt, auto&& amountAt) noexcept {
-        recurseIndependent (inL, inR, m, run, decayAt, amountAt);
-    };
-    if (ramp == nullptr)
+    recurseIndependent (inL, inR, m, run, coefficients);
+    coefficients.diffuse (inputAP1, &CoefficientRun::inputAmount1, d.data(), m);
+    coefficients.diffuse (inputAP2, &CoefficientRun::inputAmount1, d.data(), m);
+    coefficients.diffuse (inputAP3, &CoefficientRun::inputAmount2, d.data(), m);
+    coefficients.diffuse (inputAP4, &CoefficientRun::inputAmount2, d.data(), m);
+    for (long k = 0; k < m; ++k)
     {
-        const float decayNow = decayInUse, amount = modAP_L.getfeedback();
-        const lanes_f decaying = lanes (decayNow, decayNow);
-        independent ([decaying] (long) noexcept { return decaying; }, [amount] (long) noexcept { return amount; });
-        for (auto* ap : { &inputAP1, &inputAP2, &inputAP3, &inputAP4 })
-            ap->processRun (d.data(), m);
-        for (long k = 0; k < m; ++k)
-        {
-            aL[k] = decayNow * aL[k] + d[k];
-            aR[k] = decayNow * aR[k] + d[k];
-        }
-    }
-    else
-    {
-        const float* decays = ramp->decay.data() + offset;
-        independent ([decays] (long k) noexcept { return lanes (decays[k], decays[k]); },
-                     [amounts = ramp->decayAmount2.data() + offset] (long k) noexcept { return amounts[k]; });
-        inputAP1.processRun (d.data(), m, ramp->inputAmount1.data() + offset);
-        inputAP2.processRun (d.data(), m, ramp->inputAmount1.data() + offset);
-        inputAP3.processRun (d.data(), m, ramp->inputAmount2.data() + offset);
-        inputAP4.processRun (d.data(), m, ramp->inputAmount2.data() + offset);
-        for (long k = 0; k < m; ++k)
-        {
-            aL[k] = decays[k] * aL[k] + d[k];
-            aR[k] = decays[k] * aR[k] + d[k];
-        }
+        const float decayNow = coefficients.decayAt (k);
+        aL[k] = decayNow * aL[k] + d[k];
+        aR[k] = decayNow * aR[k] + d[k];
     }
     allpassm_f::processRunPair (modAP_L, modAP_R, aL.data(), aR.data(), modL.data(), modR.data(), feedbackL.data(),
                                 feedbackR.data(), m);
     tankDelayL1.pushRun (aL.data(), m);
     tankDelayR1.pushRun (aR.data(), m);
-    if (ramp == nullptr)
-    {
-        decayAP_L.processRun (bL.data(), m);
-        decayAP_R.processRun (bR.data(), m);
-    }
-    else
-    {
-        decayAP_L.processRun (bL.data(), m, ramp->decayAmount1.data() + offset);
-        decayAP_R.processRun (bR.data(), m, ramp->decayAmount1.data() + offset);
-    }
-    tankDelayL2.pushRun (bL.data(), m);
-    tankDelayR2.pushRun (bR.data(), m);
-}
-
-void rvb::strev_f::recurseFading (const float* inL, const float* inR, long m, const GlideRun& ramp, long offset) noexcept
-{
-    RecursionRun run;
-    auto& [d, noiseSamples, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR] = run;
-    const float* from = ramp.loopFrom.data() + offset;
-    const float* to = ramp.loopTo.data() + offset;
-    auto peek = [&] (const ringbuffer_f& line, size_t i, float* out) noexcept {
-        line.peekCrossfadeRun (lineFrom[i], lineTo[i], m, from, to, out);
-    };
-    peek (tankDelayR2, 11, aL.data());
-    peek (tankDelayL2, 9, aR.data());
-    peek (tankDelayL1, 8, bL.data());
-    peek (tankDelayR1, 10, bR.data());
-    noiseRun (noiseSamples.data(), m);
-
-    const float* decays = ramp.decay.data() + offset;
-    recurseIndependent (inL, inR, m, run, [decays] (long k) noexcept { return lanes (decays[k], decays[k]); },
-                        [amounts = ramp.decayAmount2.data() + offset] (long k) noexcept { return amounts[k]; });
-    allpass_f* inputs[] = { &inputAP1, &inputAP2, &inputAP3, &inputAP4 };
-    const float* inputAmounts[] = { ramp.inputAmount1.data(), ramp.inputAmount1.data(), ramp.inputAmount2.data(),
-                                    ramp.inputAmount2.data() };
-    for (size_t i = 0; i < 4; ++i)
-        inputs[i]->processCrossfadeRun (d.data(), m, lineFrom[i], lineTo[i], from, to, inputAmounts[i] + offset);
-    for (long k = 0; k < m; ++k)
-    {
-        aL[k] = decays[k] * aL[k] + d[k];
-        aR[k] = decays[k] * aR[k] + d[k];
-    }
-    // The modulated all-passes' two heads each keep an interpolator: sample by sample.
-    for (long k = 0; k < m; ++k)
-    {
-        modAP_L.setfeedbackNow (feedbackL[k]);
-        aL[k] = modAP_L.process (aL[k], modL[k], lineFrom[4], lineTo[4], from[k], to[k]);
-        modAP_R.setfeedbackNow (feedbackR[k]);
-        aR[k] = modAP_R.process (aR[k], modR[k], lineFrom[5], lineTo[5], from[k], to[k]);
-    }
-    tankDelayL1.pushRun (aL.data(), m);
-    tankDelayR1.pushRun (aR.data(), m);
-    decayAP_L.processCrossfadeRun (bL.data(), m, lineFrom[6], lineTo[6], from, to, ramp.decayAmount1.data() + offset);
-    decayAP_R.processCrossfadeRun (bR.data(), m, lineFrom[7], lineTo[7], from, to, ramp.decayAmount1.data() + offset);
+    coefficients.diffuse (decayAP_L, &CoefficientRun::decayAmount1, bL.data(), m);
+    coefficients.diffuse (decayAP_R, &CoefficientRun::decayAmount1, bR.data(), m);
     tankDelayL2.pushRun (bL.data(), m);
     tankDelayR2.pushRun (bR.data(), m);
 }
@@ -559,70 +452,41 @@ void rvb::strev_f::reserveRSFactor (float maxFactor)
         tanks[i]->reserve (lengths[8 + i], "delay::setsize");
 }
 
-void rvb::strev_f::glideRSFactor (float factor, bool immediately)
+void rvb::strev_f::landRSFactor (float factor) noexcept
 {
     if (factor <= 0.0f)
         return;
     const auto target = lineLengthsFor (factor);
-    const ringbuffer_f* roomiest[] = { &tankDelayL1, &tankDelayL2, &tankDelayR1, &tankDelayR2 };
+    // Each line within the room reserved for it (the modulated all-passes clamp
+    // their own).
+    allpass_f* allpasses[] = { &inputAP1, &inputAP2, &inputAP3, &inputAP4, &decayAP_L, &decayAP_R };
+    const size_t allpassLines[] = { 0, 1, 2, 3, 6, 7 };
+    delay_f* tanks[] = { &tankDelayL1, &tankDelayL2, &tankDelayR1, &tankDelayR2 };
+    auto within = [] (long length, const ringbuffer_f& line) { return std::clamp (length, 1L, std::max (1L, line.getroom())); };
     for (size_t i = 0; i < 4; ++i)
-        if (target[8 + i] > roomiest[i]->getroom())
+        if (target[8 + i] > tanks[i]->getroom())
         {
             setRSFactor (factor); // no room reserved for it: a plain re-size
             return;
         }
-
-    if (immediately)
-    {
-        sizeFade.stop();
-        pendingFactor = 0.0f;
-        startSizeFade (factor);
-        sizeFade.stop();
-        fadeSpacingLeft = 0; // nothing moved audibly: the next move may start at once
-        glideCoefficients ([&] { setDecay (decayTime); }, true);
-        finishGlides();
-        return;
-    }
-    if (sizeFade.active() || fadeSpacingLeft > 0)
-    {
-        pendingFactor = factor; // taken up when the spacing allows
-        return;
-    }
-    startSizeFade (factor);
-}
-
-void rvb::strev_f::startSizeFade (float factor) noexcept
-{
-    const auto target = lineLengthsFor (factor);
-    lineFrom = { inputAP1.getsize(),  inputAP2.getsize(),    inputAP3.getsize(),    inputAP4.getsize(),
-                 modAP_L.getnominal(), modAP_R.getnominal(), decayAP_L.getsize(),   decayAP_R.getsize(),
-                 tankDelayL1.getsize(), tankDelayL2.getsize(), tankDelayR1.getsize(), tankDelayR2.getsize() };
-    // The modulated all-passes (4, 5) keep their own room; nullptr marks them.
-    const ringbuffer_f* rooms[] = { &inputAP1, &inputAP2, &inputAP3, &inputAP4, nullptr, nullptr,
-                                    &decayAP_L, &decayAP_R, &tankDelayL1, &tankDelayL2, &tankDelayR1, &tankDelayR2 };
-    for (size_t i = 0; i < (size_t) numLines; ++i)
-        lineTo[i] = std::clamp (target[i], 1L, rooms[i] != nullptr ? std::max (1L, rooms[i]->getroom()) : target[i]);
+    for (size_t i = 0; i < 6; ++i)
+        allpasses[i]->setlength (within (target[allpassLines[i]], *allpasses[i]));
+    modAP_L.setnominal (target[4]);
+    modAP_R.setnominal (target[5]);
+    for (size_t i = 0; i < 4; ++i)
+        tanks[i]->setlength (within (target[8 + i], *tanks[i]));
     const float scale = getTotalSampleRate() * factor / baseSampleRate;
-    tapFromL = tapL;
-    tapFromR = tapR;
     for (size_t i = 0; i < (size_t) numTaps; ++i)
     {
         tapL[i] = f_ (tapLengthsL[i], scale);
         tapR[i] = f_ (tapLengthsR[i], scale);
     }
     rsFactor = factor;
-    if (lineTo == lineFrom && tapL == tapFromL && tapR == tapFromR)
-        return; // the same lengths: nothing to move
-
-    tankDelay = (lineTo[8] + lineTo[9] + lineTo[10] + lineTo[11]) / 4;
-    const long samples = (long) (sizeFadeSeconds * getTotalSampleRate());
-    fadeSpacingLeft = (long) (sizeFadeSpacingSeconds * getTotalSampleRate());
-    modAP_L.beginCrossfade();
-    modAP_R.beginCrossfade();
-    sizeFadePending = true;
-    sizeFade.start (samples);
+    tankDelay = (tankDelayL1.getsize() + tankDelayL2.getsize() + tankDelayR1.getsize() + tankDelayR2.getsize()) / 4;
     // The gain per pass follows the lengths, so the tail keeps its decay time.
-    glideCoefficients ([&] { setDecay (decayTime); }, false, samples);
+    coefficientGlide.stop();
+    setDecay (decayTime);
+    finishGlide();
 }
 
 rvb::strev_f::Coefficients rvb::strev_f::coefficientsAt (float u) const noexcept
@@ -642,7 +506,7 @@ rvb::strev_f::Coefficients rvb::strev_f::currentCoefficients() const noexcept
 }
 
 template <typename Set>
-void rvb::strev_f::glideCoefficients (Set&& set, bool immediately, long samples)
+void rvb::strev_f::glideCoefficients (Set&& set, bool immediately)
 {
     const auto from = currentCoefficients();
     set();
@@ -652,7 +516,7 @@ void rvb::strev_f::glideCoefficients (Set&& set, bool immediately, long samples)
         return;
     }
     coefficientsFrom = from;
-    coefficientGlide.start (samples > 0 ? samples : (long) (coefficientGlideSeconds * getTotalSampleRate()));
+    coefficientGlide.start ((long) (coefficientGlideSeconds * getTotalSampleRate()));
 }
 
 void rvb::strev_f::glideDecay (float seconds, bool immediately)
@@ -665,25 +529,8 @@ void rvb::strev_f::glideDiffusion (float amount, bool immediately)
     glideCoefficients ([&] { setDiffusion (amount); }, immediately);
 }
 
-void rvb::strev_f::finishGlides() noexcept
+void rvb::strev_f::finishGlide() noexcept
 {
-    if (sizeFadePending && ! sizeFade.active())
-    {
-        allpass_f* allpasses[] = { &inputAP1, &inputAP2, &inputAP3, &inputAP4 };
-        for (size_t i = 0; i < 4; ++i)
-            allpasses[i]->setlength (lineTo[i]);
-        modAP_L.endCrossfade (lineTo[4]);
-        modAP_R.endCrossfade (lineTo[5]);
-        decayAP_L.setlength (lineTo[6]);
-        decayAP_R.setlength (lineTo[7]);
-        tankDelayL1.setlength (lineTo[8]);
-        tankDelayL2.setlength (lineTo[9]);
-        tankDelayR1.setlength (lineTo[10]);
-        tankDelayR2.setlength (lineTo[11]);
-        tapFromL = tapL;
-        tapFromR = tapR;
-        sizeFadePending = false;
-    }
     if (! coefficientGlide.active())
     {
         applyDiffusionAmounts();

@@ -44,28 +44,21 @@ public:
     void setWander (float amount);
     void setModNoise (float share) { modNoise = share; }
     void setFeedbackNoise (float share) { feedbackNoise = share; }
-    void setAutoDiffusion (bool automatic) { autoDiffusion = automatic; }
+    void setAutoDiffusion (bool automatic);
 
-    // Moves while audio runs, without clicks. A new size factor moves every read
-    // head by a short cross-fade to its new length (what circulates keeps its
-    // pitch, where a travelling head would transpose it; call reserveRSFactor
-    // first so that no memory is touched). Cross-fades start at most once per
-    // sizeFadeSpacingSeconds, taking the latest size asked for: what is read
-    // during one dips a little, so a sweep must not read through them all the time. Decay and diffusion
-    // coefficients ramp over coefficientGlideSeconds. At rest the per-sample work
-    // is exactly that of the plain setters.
+    // Moves while audio runs, without clicks: decay and diffusion coefficients
+    // ramp over coefficientGlideSeconds (at rest the per-sample work is exactly
+    // that of the plain setters). A size lands at once, without touching memory
+    // (call reserveRSFactor first): for a tank with nothing to click, silent or
+    // about to take its input afresh; what circulates is never read at two lengths.
+    // The setters do not depend on each other's order: the decay all-passes'
+    // amount follows the decay or the diffusion, whichever mode is on.
     void reserveRSFactor (float maxFactor);
-    // `immediately` lands at once without touching memory (after a mute, when
-    // there is nothing to click).
-    void glideRSFactor (float factor, bool immediately = false);
+    void landRSFactor (float factor) noexcept;
     void glideDecay (float seconds, bool immediately = false);
     void glideDiffusion (float amount, bool immediately = false);
-    bool isGliding() const noexcept { return sizeFade.active() || coefficientGlide.active(); }
-    // Drops a size still waiting for the running cross-fade (a tank left to ring out).
-    void holdSize() noexcept { pendingFactor = 0.0f; }
+    bool isGliding() const noexcept { return coefficientGlide.active(); }
     static constexpr float coefficientGlideSeconds = 0.03f;
-    static constexpr float sizeFadeSeconds = 0.05f;
-    static constexpr float sizeFadeSpacingSeconds = 0.3f;
 
     // Restarts the noise generator; mute() returns to the last seed given.
     void seedNoise (std::uint64_t seed);
@@ -100,53 +93,52 @@ private:
         float decay, inputDiffusion1, inputDiffusion2, decayDiffusion1, decayDiffusion2;
     };
 
-    // Each sample's coefficients while a glide runs, and while the size
-    // cross-fades, the gains of the old and new heads (in the loop and at the taps).
-    struct GlideRun
+    static constexpr long tapRun = 256;
+    // Each sample's coefficients while a glide runs (all-pass amounts as the
+    // sections take them).
+    struct CoefficientRun
     {
-        std::array<float, 256> decay, inputAmount1, inputAmount2, decayAmount1, decayAmount2;
-        std::array<float, 256> loopFrom, loopTo, tapFrom, tapTo;
+        std::array<float, tapRun> decay, inputAmount1, inputAmount2, decayAmount1, decayAmount2;
     };
-    // `fading`: the size cross-fades (and `ramp` is given).
-    template <bool fading>
+    // Which of a run's all-pass amounts a section takes.
+    using Amounts = std::array<float, tapRun> CoefficientRun::*;
+    // Where the recursion takes its coefficients from: fixed (at rest) or each
+    // sample's own (a glide). Both give the same arithmetic per sample.
+    struct FixedCoefficients;
+    struct RampedCoefficients;
     void processSamples (const float* inL, const float* inR, float* outL, float* outR, long n,
-                         const GlideRun* ramp = nullptr) noexcept;
-    // The recursion while the size cross-fades: as at rest, every line read at its
-    // old and new length and the two mixed.
-    void recurseFading (const float* inL, const float* inR, long m, const GlideRun& ramp, long offset) noexcept;
-    // The recursion at rest, stage by stage over a run no longer than the
-    // cross-feeding lines, so that every stage's input is known before it runs.
-    // With `ramp`, each sample's coefficients come from it (from `offset` on).
-    void recurse (const float* inL, const float* inR, long m, const GlideRun* ramp, long offset) noexcept;
+                         const CoefficientRun* ramp = nullptr) noexcept;
+    // The recursion, stage by stage over a run no longer than the cross-feeding
+    // lines, so that every stage's input is known before it runs.
+    template <typename CoefficientsAt>
+    void recurse (const float* inL, const float* inR, long m, const CoefficientsAt& coefficients) noexcept;
     // A run's signals through the recursion, in one object so that the compiler
     // knows none of them overlaps another.
     struct RecursionRun
     {
-        std::array<float, 256> d, noise, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR;
+        std::array<float, tapRun> d, noise, modL, modR, feedbackL, feedbackR, aL, aR, bL, bR;
     };
     // The recursion's loop that does not wait for the modulated all-passes.
-    template <typename DecayAt, typename AmountAt>
-    void recurseIndependent (const float* inL, const float* inR, long m, RecursionRun& run, DecayAt&& decayAt,
-                             AmountAt&& modulatedAmountAt) noexcept;
+    template <typename CoefficientsAt>
+    void recurseIndependent (const float* inL, const float* inR, long m, RecursionRun& run,
+                             const CoefficientsAt& coefficients) noexcept;
     void noiseRun (float* out, long m) noexcept;
-    // With `ramp`, each tap cross-fades from its old length to its new one.
-    void readTaps (long m, float* yL, float* yR, const GlideRun* ramp = nullptr, long offset = 0) const noexcept;
+    void readTaps (long m, float* yL, float* yR) const noexcept;
     // Output damping, wet and dry delays and the mix, after the recursion.
     void finishRun (const float* inL, const float* inR, float* yL, float* yR, float* outL, float* outR,
                     long m) noexcept;
-    static constexpr long tapRun = 256;
     Coefficients currentCoefficients() const noexcept;
     // The coefficients part-way (u) through the running glide.
     Coefficients coefficientsAt (float u) const noexcept;
-    GlideRun glideRun;
-    // Runs a coefficient setter, then ramps from the values in force before it over
-    // `samples` (coefficientGlideSeconds when 0).
+    CoefficientRun glideRun;
+    // Runs a coefficient setter, then ramps from the values in force before it
+    // over coefficientGlideSeconds.
     template <typename Set>
-    void glideCoefficients (Set&& set, bool immediately, long samples = 0);
-    void finishGlides() noexcept;
-    void startSizeFade (float factor) noexcept;
+    void glideCoefficients (Set&& set, bool immediately);
+    void finishGlide() noexcept;
     std::array<long, numLines> lineLengthsFor (float factor) noexcept;
-    float nextNoise() noexcept;
+    // The decay all-passes' amount from the decay (automatic) or the diffusion.
+    void updateDecayDiffusion() noexcept;
     void applyDiffusionAmounts() noexcept;
     // The all-passes' gains from the diffusion amounts (the plate passes -g to the
     // forward ones).
@@ -183,15 +175,8 @@ private:
     std::array<long, numTaps> tapR {};
     long tankDelay = 0;
 
-    glide_f sizeFade, coefficientGlide;
-    bool sizeFadePending = false;
-    std::array<long, numLines> lineFrom {}, lineTo {};
-    std::array<long, numTaps> tapFromL {}, tapFromR {};
+    float diffusion = 0.5f; // the decay all-passes' amount when not automatic
+    glide_f coefficientGlide;
     Coefficients coefficientsFrom {};
-    // A size asked for too soon after the last cross-fade began (0: none), and
-    // the samples until the next may begin.
-    float pendingFactor = 0.0f;
-    long fadeSpacingLeft = 0;
-
 };
 } // namespace rvb

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -188,33 +189,100 @@ TEST (RvbTank, TwoInstancesNeverShareNoise)
     EXPECT_EQ (render (b, 20000).left, ra.left);
 }
 
-// A size glide ends on exactly the lengths, taps and decay a direct re-size gives,
-// without touching memory, and the tail rings on through it.
-TEST (RvbTank, SizeGlideLandsWhereADirectResizeGoes)
+// A size landed while the lines keep their memory ends on exactly the lengths,
+// taps and decay a direct re-size gives, and the tail rings on through it.
+TEST (RvbTank, LandingASizeGoesWhereADirectResizeGoes)
 {
     for (float target : { 0.8f, 0.12f })
     {
         SCOPED_TRACE (target);
-        rvb::strev_f gliding, direct;
-        prepared (gliding).setRSFactor (0.4f);
-        gliding.reserveRSFactor (0.99f);
-        gliding.setDecay (3.0f);
+        rvb::strev_f landed, direct;
+        prepared (landed).setRSFactor (0.4f);
+        landed.reserveRSFactor (0.99f);
+        landed.setDecay (3.0f);
         prepared (direct).setRSFactor (target);
         direct.setDecay (3.0f);
 
-        render (gliding, 4800);
-        gliding.glideRSFactor (target);
-        EXPECT_TRUE (gliding.isGliding());
-        const auto during = render (gliding, 48000, std::vector<float> (48000, 0.0f));
-        EXPECT_FALSE (gliding.isGliding());
-        EXPECT_EQ (gliding.getLineLengths(), direct.getLineLengths());
-        EXPECT_EQ (gliding.getTapsL(), direct.getTapsL());
-        EXPECT_EQ (gliding.getTapsR(), direct.getTapsR());
-        EXPECT_EQ (gliding.getTankDelay(), direct.getTankDelay());
-        EXPECT_EQ (gliding.getDecay(), direct.getDecay());
+        render (landed, 4800);
+        landed.landRSFactor (target);
+        EXPECT_FALSE (landed.isGliding());
+        EXPECT_EQ (landed.getLineLengths(), direct.getLineLengths());
+        EXPECT_EQ (landed.getTapsL(), direct.getTapsL());
+        EXPECT_EQ (landed.getTapsR(), direct.getTapsR());
+        EXPECT_EQ (landed.getTankDelay(), direct.getTankDelay());
+        EXPECT_EQ (landed.getDecay(), direct.getDecay());
         double energy = 0.0;
-        for (float x : during.left)
+        for (float x : render (landed, 48000, std::vector<float> (48000, 0.0f)).left)
             energy += (double) x * x;
         EXPECT_GT (energy, 1.0e-6);
+    }
+}
+
+// The recursion with each sample's own coefficients and the recursion at rest
+// are one: a glide whose every coefficient stays put gives the output at rest
+// bit for bit, through the glide and after it.
+TEST (RvbTank, AGlideThatMovesNothingGivesTheOutputAtRest)
+{
+    struct Setting
+    {
+        float decay, diffusion;
+        bool automatic;
+    };
+    for (const auto& setting : { Setting { 2.0f, 0.6f, true }, Setting { 0.4f, 0.0f, false }, Setting { 9.0f, 0.85f, false } })
+    {
+        SCOPED_TRACE (testing::Message() << setting.decay << " s, diffusion " << setting.diffusion);
+        rvb::strev_f atRest, gliding;
+        for (auto* tank : { &atRest, &gliding })
+        {
+            prepared (*tank);
+            tank->setAutoDiffusion (setting.automatic);
+            tank->setDiffusion (setting.diffusion);
+            tank->setDecay (setting.decay);
+        }
+        std::vector<float> noise (48000);
+        std::uint32_t state = 7;
+        for (auto& x : noise)
+            x = (float) ((state = state * 1664525u + 1013904223u) >> 8) / 16777216.0f - 0.5f;
+
+        // Both tanks hear the same second of noise; then one glides to where it is
+        // while its tail rings.
+        const auto first = render (atRest, 48000, noise);
+        EXPECT_EQ (render (gliding, 48000, noise).left, first.left);
+        gliding.glideDecay (setting.decay);
+        gliding.glideDiffusion (setting.diffusion);
+        ASSERT_TRUE (gliding.isGliding());
+        const auto expected = render (atRest, 48000, { 0.0f });
+        const auto actual = render (gliding, 48000, { 0.0f });
+        EXPECT_FALSE (gliding.isGliding());
+        EXPECT_EQ (actual.left, expected.left);
+        EXPECT_EQ (actual.right, expected.right);
+    }
+}
+
+// The decay all-passes' amount does not depend on the order the setters run in.
+TEST (RvbTank, SettersGiveTheSameTankInAnyOrder)
+{
+    for (bool automatic : { true, false })
+    {
+        SCOPED_TRACE (automatic);
+        rvb::strev_f a, b, c;
+        prepared (a).setAutoDiffusion (automatic);
+        a.setDiffusion (0.3f);
+        a.setDecay (0.2f);
+        prepared (b).setDecay (0.2f);
+        b.setDiffusion (0.3f);
+        b.setAutoDiffusion (automatic);
+        prepared (c).setDiffusion (0.3f);
+        c.setAutoDiffusion (automatic);
+        c.setDecay (0.2f);
+        for (const auto* other : { &b, &c })
+        {
+            EXPECT_EQ (other->getDecay(), a.getDecay());
+            EXPECT_EQ (other->getDecayDiffusion1(), a.getDecayDiffusion1());
+            EXPECT_EQ (other->getDecayDiffusion2(), a.getDecayDiffusion2());
+        }
+        const auto expected = render (a, 9600);
+        EXPECT_EQ (render (b, 9600).left, expected.left);
+        EXPECT_EQ (render (c, 9600).left, expected.left);
     }
 }
