@@ -73,25 +73,27 @@ void PlateTankPool::setDiffusion (float amount, bool immediately) noexcept
         tank.reverb.glideDiffusion (amount, immediately);
 }
 
-void PlateTankPool::handOver (float factor, float retiredInputFadeSeconds) noexcept
+void PlateTankPool::handOver (float factor, float fadeInSeconds, float fadeOutSeconds) noexcept
 {
     const auto next = freeTank();
     if (! next.has_value())
         return;
-    const long inputFade = (long) (inputFadeSeconds * sampleRate);
 
     auto& old = tanks[(size_t) active];
     old.role = Role::ringing;
-    old.fade.start ((long) (retiredInputFadeSeconds * sampleRate));
+    old.inputGainAtRetirement = old.fade.active() ? old.fade.value() : 1.0f;
+    old.fade.start ((long) (fadeOutSeconds * sampleRate));
     old.ringProgress = 0.0f;
 
     // A free tank was cleared when it was let go (or prepared); settings reached
-    // every tank all along: the size and coefficients land at once.
+    // every tank all along: the size and coefficients land at once, and the
+    // modulation carries on where the old tank's stands.
     active = *next;
     auto& fresh = tanks[(size_t) active];
     fresh.reverb.landRSFactor (factor);
+    fresh.reverb.followModulationOf (old.reverb);
     fresh.role = Role::playing;
-    fresh.fade.start (inputFade);
+    fresh.fade.start ((long) (fadeInSeconds * sampleRate));
     pendingSize.reset();
     sinceHandOver = 0;
 }
@@ -104,7 +106,7 @@ void PlateTankPool::age (Tank& tank, int n) noexcept
         const auto& reverb = tank.reverb;
         const double seconds = mv::plateDecay::loopNinetyDecibelSeconds (std::max (0.1f, reverb.getDecayTime()),
                                                                          reverb.getDecayDiffusion1());
-        tank.ringProgress += (float) (n / (seconds * sampleRate));
+        tank.ringProgress += (float) (n * 90.0 / (ringOutDecibels * seconds * sampleRate));
         if (tank.ringProgress >= 1.0f && ! tank.fade.active())
         {
             tank.role = Role::releasing;
@@ -156,7 +158,8 @@ void PlateTankPool::processAll (float* inL, float* inR, float* outL, float* outR
         const bool releasing = tank.role == Role::releasing;
         for (int i = 0; i < n; ++i)
         {
-            const float gain = releasing || ! tank.fade.active() ? 0.0f : 1.0f - tank.fade.next();
+            const float gain = releasing || ! tank.fade.active() ? 0.0f
+                                                                 : tank.inputGainAtRetirement * (1.0f - tank.fade.next());
             fadedL[(size_t) i] = gain * inL[i];
             fadedR[(size_t) i] = gain * inR[i];
         }

@@ -10,15 +10,14 @@
 //
 // One tank plays: it takes the input. A new size or a preset hands the input to
 // a free tank, cleared and landed at its settings, while the tank that played
-// keeps its size and rings on without input until it has fallen 90 dB (counted
-// along its decay, which may still move), then fades out in 30 ms and is free
-// again. For a new size the input moves over a short complementary fade, so that
-// for steady input the tail dying away and the new tank, building up along the
-// same decay, keep the level; a preset may build up more slowly than the old one
-// dies away, so the old tank keeps its input a little longer. With no
-// tank free, or too soon after the last hand-over, a new size waits and the
-// playing tank keeps its size meanwhile: the latest size asked for is taken up
-// as soon as a tank is free. All tanks are reserved at preparation, so nothing
+// keeps its size and rings on without input until it has fallen ringOutDecibels
+// (counted along its decay, which may still move), then fades out in 30 ms and is free
+// again. The input moves over a slow complementary fade, and the new tank takes
+// over the old one's modulation where it stands: for a size close to the old one
+// the two then act as one tank, and a held note keeps its pitch and level. With
+// no tank free, or while the last hand-over still fades, a new size waits and
+// the playing tank keeps its size meanwhile: the latest size asked for is taken
+// up as soon as a tank is free. All tanks are reserved at preparation, so nothing
 // allocates; the worst case runs all of them.
 //
 // Per tank: free -> playing -> ringing -> releasing -> free. `immediately` (a
@@ -27,11 +26,21 @@ class PlateTankPool
 {
 public:
     static constexpr int numTanks = 3;
-    static constexpr float inputFadeSeconds = 0.02f;
-    static constexpr float presetInputFadeSeconds = 0.3f;
+    // For a new size: slow against the tank's build-up, so that a note handed
+    // over starts and stops in the tanks without ringing in neighbouring modes.
+    static constexpr float inputFadeSeconds = 0.3f;
+    // For a preset: the new tank takes the input at once (a new sound may start
+    // afresh), while the old one keeps it a little longer, since a preset may
+    // build up more slowly than the old one dies away.
+    static constexpr float presetFadeInSeconds = 0.02f;
+    static constexpr float presetOverlapSeconds = 0.3f;
     static constexpr float releaseSeconds = 0.03f;
-    // Steps a host sends over two blocks become one hand-over.
-    static constexpr float handOverSpacingSeconds = 0.1f;
+    // Where a tail that rang out is let go: below anything heard in a mix, and
+    // soon enough that the latest size waits no longer than it must.
+    static constexpr double ringOutDecibels = 70.0;
+    // A hand-over's fade ends before the next may begin; steps a host sends over
+    // a few blocks become one hand-over.
+    static constexpr float handOverSpacingSeconds = 0.35f;
 
     // Sizes every tank for the rate, with room up to `maxFactor`, and clears them.
     void prepare (float sampleRate, float maxFactor);
@@ -40,7 +49,7 @@ public:
     void setSize (float factor, bool immediately) noexcept;
     // Hands the input to a free tank, cleared and landed at this size and the
     // settings given so far, while the playing tank rings out. Needs a free tank.
-    void startAfresh (float factor) noexcept { handOver (factor, presetInputFadeSeconds); }
+    void startAfresh (float factor) noexcept { handOver (factor, presetFadeInSeconds, presetOverlapSeconds); }
     bool hasFreeTank() const noexcept { return freeTank().has_value(); }
     void setDecay (float seconds, bool immediately) noexcept;
     void setDiffusion (float amount, bool immediately) noexcept;
@@ -68,7 +77,10 @@ private:
         Role role = Role::free;
         // The input fading in (playing) or out (ringing); the release fade.
         rvb::glide_f fade;
-        // How far through its ring-out (1: down 90 dB).
+        // The input's gain when the fade out began (a tank retired while its
+        // fade in still ran fades out from where it was).
+        float inputGainAtRetirement = 1.0f;
+        // How far through its ring-out (1: down ringOutDecibels).
         float ringProgress = 0.0f;
     };
     static constexpr int maxBlock = 256;
@@ -76,7 +88,7 @@ private:
     std::optional<int> freeTank() const noexcept;
     long spacingSamples() const noexcept { return (long) (handOverSpacingSeconds * sampleRate); }
     bool mayHandOver() const noexcept { return sinceHandOver >= spacingSamples() && hasFreeTank(); }
-    void handOver (float factor, float retiredInputFadeSeconds = inputFadeSeconds) noexcept;
+    void handOver (float factor, float fadeInSeconds = inputFadeSeconds, float fadeOutSeconds = inputFadeSeconds) noexcept;
     void age (Tank& tank, int n) noexcept;
     void processAll (float* inL, float* inR, float* outL, float* outR, int n) noexcept;
 

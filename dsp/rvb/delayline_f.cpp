@@ -150,3 +150,62 @@ void rvb::delayline_f::sumTapsOfRun (long m, const float* gains, const long* age
         }
     }
 }
+
+void rvb::delayline_f::sumTravellingTapsOfRun (long m, const float* gains, const float* agesFrom, const float* agesTo,
+                                               long count, float* sums) const noexcept
+{
+    for (long i = 0; i < count; ++i)
+    {
+        const double from = agesFrom[i], step = ((double) agesTo[i] - from) / (double) m;
+        const float gain = gains[i];
+        // Stretches over which the whole part of the age stays: there each sample
+        // reads one position further on, and only the fraction moves.
+        for (long start = 0; start < m;)
+        {
+            const long whole = (long) std::floor (from + (double) (start + 1) * step);
+            long end = m;
+            if (step > 0.0)
+                end = (long) std::ceil (((double) (whole + 1) - from) / step) - 1;
+            else if (step < 0.0)
+                end = (long) std::floor (((double) whole - from) / step);
+            end = std::clamp (end, start + 1, m);
+            const float fraction0 = (float) (from + (double) (start + 1) * step - (double) whole);
+            const float fractionStep = (float) step;
+            for (long k = start; k < end;)
+            {
+                // Sample k reads ages `whole` and `whole + 1` at raw positions r and
+                // r + 1; the ring wraps at `size`.
+                const long r = index + (m - 1 - k) + whole;
+                long length = end - k;
+                const float* a;
+                const float* b;
+                if (r >= size)
+                {
+                    length = std::min (length, r - size + 1);
+                    a = buffer.get() + (r - size);
+                    b = a + 1;
+                }
+                else if (r == size - 1)
+                {
+                    length = 1;
+                    a = buffer.get() + r;
+                    b = buffer.get();
+                }
+                else
+                {
+                    length = std::min (length, r + 1);
+                    a = buffer.get() + r;
+                    b = a + 1;
+                }
+                const float offset = fraction0 + (float) (k - start) * fractionStep;
+                for (long j = 0; j < length; ++j)
+                {
+                    const float fraction = offset + (float) j * fractionStep;
+                    sums[k + j] += gain * (a[-j] + fraction * (b[-j] - a[-j]));
+                }
+                k += length;
+            }
+            start = end;
+        }
+    }
+}

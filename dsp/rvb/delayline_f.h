@@ -47,6 +47,12 @@ public:
     // each sample's weighted taps to sums[k].
     long longestRunFor (const long* ages, long count) const noexcept;
     void sumTapsOfRun (long m, const float* gains, const long* ages, long count, float* sums) const noexcept;
+    // The same for taps that travel: each tap's age moves in a straight line
+    // from agesFrom (before the run) to agesTo (at its last sample), read between
+    // samples by linear interpolation. The run must keep the oldest age read plus
+    // one: longestRunFor (the ages rounded up, plus one).
+    void sumTravellingTapsOfRun (long m, const float* gains, const float* agesFrom, const float* agesTo, long count,
+                                 float* sums) const noexcept;
 
     // The input of k samples ago (k = 0 is the sample just pushed).
     float tap (long k) const noexcept

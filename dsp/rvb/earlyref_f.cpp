@@ -112,8 +112,10 @@ void rvb::earlyref_f::loadReflection (const float* delaysL, const float* gainsL,
         delayR.reset (new float[(size_t) countR]);
         secondsL.assign (delaysL, delaysL + countL);
         secondsR.assign (delaysR, delaysR + countR);
-        fadeFromL.assign ((size_t) countL, 0);
-        fadeFromR.assign ((size_t) countR, 0);
+        travelL.assign (countL);
+        travelR.assign (countR);
+        travelNext.assign ((size_t) std::max (countL, countR), 0.0f);
+        travelReach.assign ((size_t) std::max (countL, countR), 0);
         agesL.assign ((size_t) countL, 0);
         agesR.assign ((size_t) countR, 0);
     }
@@ -126,8 +128,7 @@ void rvb::earlyref_f::loadReflection (const float* delaysL, const float* gainsL,
         throw;
     }
 
-    sizeFade.stop();
-    pendingFactor = 0.0f;
+    travelling = false;
     tapCountL = countL;
     tapCountR = countR;
     const float scale = getTotalFactorFs();
@@ -141,6 +142,8 @@ void rvb::earlyref_f::loadReflection (const float* delaysL, const float* gainsL,
         gainR[i] = gainsR[i];
         delayR[i] = delaysR[i] * scale;
     }
+    travelL.land (delayL.get(), countL);
+    travelR.land (delayR.get(), countR);
 
     lineL.setsize (historyLength (delayL.get(), countL));
     lineR.setsize (historyLength (delayR.get(), countR));
@@ -177,9 +180,8 @@ void rvb::earlyref_f::processreplace (float* inL, float* inR, float* outL, float
     while (k < n && isGliding())
     {
         long m = n - k;
-        for (const auto* fade : { &sizeFade, &preDelayFade })
-            if (fade->active())
-                m = std::min (m, fade->samplesLeft());
+        if (preDelayFade.active())
+            m = std::min (m, preDelayFade.samplesLeft());
         processSamples (inL + k, inR + k, outL + k, outR + k, m);
         finishGlides();
         k += m;
@@ -187,24 +189,48 @@ void rvb::earlyref_f::processreplace (float* inL, float* inR, float* outL, float
     processSamples (inL + k, inR + k, outL + k, outR + k, n - k);
 }
 
-void rvb::earlyref_f::sumCrossfading (delayline_f& line, const float* in, long m, const float* gains,
-                                      const long* from, const long* to, long count, const float* fromShare,
-                                      const float* toShare, float* out) noexcept
+void rvb::earlyref_f::Travel::land (const float* delays, long count) noexcept
 {
-    std::array<float, reflectionRun> old, fresh;
-    const long run = std::min (line.longestRunFor (from, count), line.longestRunFor (to, count));
-    for (long start = 0; start < m; start += run)
+    for (long i = 0; i < count; ++i)
+        ages[(size_t) i] = eased[(size_t) i] = (float) (long) delays[i];
+}
+
+bool rvb::earlyref_f::sumTravelling (delayline_f& line, const float* in, long m, const float* gains, Travel& travel,
+                                     const long* targets, long count, float* out) noexcept
+{
+    // Each run, every tap eases towards its target through two smoothing stages,
+    // no faster than the speed limit, and lands on it exactly once both stages are
+    // within a thousandth of a sample.
+    float* next = travelNext.data();
+    long* reach = travelReach.data();
+    bool arrived = false;
+    for (long start = 0; start < m;)
     {
-        const long piece = std::min (run, m - start);
+        for (long i = 0; i < count; ++i)
+            reach[i] = (long) std::ceil (std::max (travel.ages[(size_t) i], (float) targets[i])) + 1;
+        const long piece = std::min (m - start, line.longestRunFor (reach, count));
+        const float keep = std::exp (-(float) piece / (sizeTravelSeconds * sampleRate));
+        const float limit = maxTravelSpeed * (float) piece;
+        arrived = true;
+        for (long i = 0; i < count; ++i)
+        {
+            const float now = travel.ages[(size_t) i], target = (float) targets[i];
+            float& eased = travel.eased[(size_t) i];
+            eased = target + (eased - target) * keep;
+            float to = now + std::clamp ((eased + (now - eased) * keep) - now, -limit, limit);
+            if (std::abs (to - target) < 1.0e-3f && std::abs (eased - target) < 1.0e-3f)
+                to = eased = target;
+            arrived = arrived && to == target;
+            next[i] = to;
+        }
         for (long k = 0; k < piece; ++k)
             line.push (in[start + k]);
-        std::fill (old.begin(), old.begin() + piece, 0.0f);
-        std::fill (fresh.begin(), fresh.begin() + piece, 0.0f);
-        line.sumTapsOfRun (piece, gains, from, count, old.data());
-        line.sumTapsOfRun (piece, gains, to, count, fresh.data());
-        for (long k = 0; k < piece; ++k)
-            out[start + k] = fromShare[start + k] * old[(size_t) k] + toShare[start + k] * fresh[(size_t) k];
+        std::fill (out + start, out + start + piece, 0.0f);
+        line.sumTravellingTapsOfRun (piece, gains, travel.ages.data(), next, count, out + start);
+        std::copy (next, next + count, travel.ages.begin());
+        start += piece;
     }
+    return arrived;
 }
 
 void rvb::earlyref_f::processSamples (const float* inL, const float* inR, float* outL, float* outR, long n) noexcept
@@ -221,20 +247,14 @@ void rvb::earlyref_f::processSamples (const float* inL, const float* inR, float*
             agesR[(size_t) i] = (long) delayR[i];
         runL.fill (0.0f);
         runR.fill (0.0f);
-        if (sizeFade.active())
+        if (travelling)
         {
-            // Both sides share the cross-fade's progress.
-            std::array<float, reflectionRun> fromShare, toShare;
-            for (long k = 0; k < m; ++k)
-            {
-                const auto gains = glide_f::equalPower (sizeFade.next());
-                fromShare[(size_t) k] = gains.from;
-                toShare[(size_t) k] = gains.to;
-            }
-            sumCrossfading (lineL, inL + start, m, gainL.get(), fadeFromL.data(), agesL.data(), tapCountL,
-                            fromShare.data(), toShare.data(), runL.data());
-            sumCrossfading (lineR, inR + start, m, gainR.get(), fadeFromR.data(), agesR.data(), tapCountR,
-                            fromShare.data(), toShare.data(), runR.data());
+            // Both sides travel; the move ends when both have arrived.
+            const bool leftArrived = sumTravelling (lineL, inL + start, m, gainL.get(), travelL, agesL.data(), tapCountL,
+                                                    runL.data());
+            const bool rightArrived = sumTravelling (lineR, inR + start, m, gainR.get(), travelR, agesR.data(),
+                                                     tapCountR, runR.data());
+            travelling = ! (leftArrived && rightArrived);
         }
         else
         {
@@ -325,39 +345,32 @@ void rvb::earlyref_f::glideRSFactor (float factor, bool immediately)
 {
     if (factor <= 0.0f || tapCountL == 0 || tapCountR == 0 || lineL.getsize() == 0)
         return;
+    retarget (factor);
     if (immediately)
     {
-        sizeFade.stop();
-        pendingFactor = 0.0f;
-        startSizeFade (factor);
-        sizeFade.stop();
+        travelL.land (delayL.get(), tapCountL);
+        travelR.land (delayR.get(), tapCountR);
+        travelling = false;
     }
-    else if (sizeFade.active())
-        pendingFactor = factor; // taken up when the running cross-fade ends
-    else
-        startSizeFade (factor);
 }
 
-void rvb::earlyref_f::startSizeFade (float factor) noexcept
+void rvb::earlyref_f::retarget (float factor) noexcept
 {
     rsFactor = factor;
     const float scale = getTotalFactorFs();
     bool moved = false;
-    // Each reflection cross-fades from its tap at the old delay to the new one.
-    auto retarget = [&] (float* delays, const std::vector<float>& seconds, std::vector<long>& from, long count,
-                         long lineSize) {
+    auto aim = [&] (float* delays, const std::vector<float>& seconds, const Travel& travel, long count,
+                    long lineSize) {
         const float longest = (float) (lineSize - 3);
         for (long i = 0; i < count; ++i)
         {
-            from[(size_t) i] = (long) delays[i];
             delays[i] = std::min (seconds[(size_t) i] * scale, longest);
-            moved = moved || (long) delays[i] != from[(size_t) i];
+            moved = moved || (float) (long) delays[i] != travel.ages[(size_t) i];
         }
     };
-    retarget (delayL.get(), secondsL, fadeFromL, tapCountL, lineL.getsize());
-    retarget (delayR.get(), secondsR, fadeFromR, tapCountR, lineR.getsize());
-    if (moved)
-        sizeFade.start ((long) (sizeFadeSeconds * sampleRate));
+    aim (delayL.get(), secondsL, travelL, tapCountL, lineL.getsize());
+    aim (delayR.get(), secondsR, travelR, tapCountR, lineR.getsize());
+    travelling = travelling || moved;
 }
 
 void rvb::earlyref_f::glidePreDelay (float milliseconds, bool immediately)
@@ -394,8 +407,6 @@ void rvb::earlyref_f::startPreDelayFade (long samples) noexcept
 
 void rvb::earlyref_f::finishGlides() noexcept
 {
-    if (pendingFactor > 0.0f && ! sizeFade.active())
-        startSizeFade (std::exchange (pendingFactor, 0.0f));
     if (preDelayPending >= 0 && ! preDelayFade.active())
     {
         const long pending = preDelayPending;

@@ -34,19 +34,23 @@ public:
     void loadPresetReflection (long number);
 
     // Moves while audio runs, without clicks: for a new size factor each reflection
-    // cross-fades from its old tap to its new one (the reflections keep their
-    // pitch; a size asked for meanwhile follows), and a new pre-delay cross-fades
-    // from the old tap of the same line to the new one. Call the reserve operations first so
-    // that no memory is touched. At rest the per-sample work is exactly that of the
-    // plain setters.
+    // travels to its new delay along a two-stage smoothing of time constant
+    // sizeTravelSeconds (it starts and arrives gently), never faster than
+    // maxTravelSpeed samples per sample: a pitch shift of at most 35 cents while
+    // it moves, and automation that wobbles the size a few times a second moves
+    // the reflections hardly at all, so their echoes gain no vibrato. A new pre-delay cross-fades
+    // from the old tap of the same line to the new one. Call the reserve
+    // operations first so that no memory is touched. At rest the per-sample work
+    // is exactly that of the plain setters.
     void reserveRSFactor (float maxFactor);
     void reservePreDelay (float maxMilliseconds);
     // `immediately` lands at once without touching memory (after a mute).
     void glideRSFactor (float factor, bool immediately = false);
     void glidePreDelay (float milliseconds, bool immediately = false);
-    bool isGliding() const noexcept { return sizeFade.active() || preDelayFade.active(); }
+    bool isGliding() const noexcept { return travelling || preDelayFade.active(); }
     static constexpr float preDelayFadeSeconds = 0.02f;
-    static constexpr float sizeFadeSeconds = 0.08f;
+    static constexpr float sizeTravelSeconds = 0.3f;
+    static constexpr float maxTravelSpeed = 0.02f;
 
     long getTapCountL() const noexcept { return tapCountL; }
     long getTapCountR() const noexcept { return tapCountR; }
@@ -64,12 +68,19 @@ private:
     void processRun (const float* inL, const float* inR, float* outL, float* outR, long n, float* summedL,
                      float* summedR) noexcept;
     static constexpr long reflectionRun = 256;
-    void startSizeFade (float factor) noexcept;
-    // Pushes m inputs and gives each sample's reflections, cross-faded from the
-    // taps at `from` to those at `to` with the given shares.
-    static void sumCrossfading (delayline_f& line, const float* in, long m, const float* gains, const long* from,
-                                const long* to, long count, const float* fromShare, const float* toShare,
-                                float* out) noexcept;
+    void retarget (float factor) noexcept;
+    // Where the reflections of one side stand while they travel: each tap's age and
+    // the first smoothing stage on its way.
+    struct Travel
+    {
+        std::vector<float> ages, eased;
+        void assign (long count) { ages.assign ((size_t) count, 0.0f), eased.assign ((size_t) count, 0.0f); }
+        void land (const float* delays, long count) noexcept;
+    };
+    // Pushes m inputs and gives each sample's reflections while the taps travel
+    // towards `targets`; true once all have arrived.
+    bool sumTravelling (delayline_f& line, const float* in, long m, const float* gains, Travel& travel,
+                        const long* targets, long count, float* out) noexcept;
     void startPreDelayFade (long samples) noexcept;
     void finishGlides() noexcept;
     void releaseTables() noexcept;
@@ -88,12 +99,14 @@ private:
     float outLPFreq = 20000.0f, outHPFreq = 4.0f;
     std::unique_ptr<float[]> gainL, gainR;
     std::unique_ptr<float[]> delayL, delayR;
-    // The delays in seconds, and the ages a size cross-fade starts from.
+    // The delays in seconds, and where each reflection's tap stands while it travels.
     std::vector<float> secondsL, secondsR;
-    std::vector<long> fadeFromL, fadeFromR;
+    Travel travelL, travelR;
+    std::vector<float> travelNext; // scratch for one run, sized with the tables
+    std::vector<long> travelReach;
     std::vector<long> agesL, agesR; // whole ages of the reflections at rest
-    glide_f sizeFade, preDelayFade;
-    float pendingFactor = 0.0f; // a size asked for during a cross-fade (0: none)
+    bool travelling = false;
+    glide_f preDelayFade;
     long preDelayFrom = 0, preDelayPending = -1;
 };
 } // namespace rvb

@@ -121,6 +121,15 @@ void rvb::strev_f::mute()
     noise.mute();
 }
 
+void rvb::strev_f::followModulationOf (const strev_f& other) noexcept
+{
+    lfoL = other.lfoL;
+    lfoR = other.lfoR;
+    modLP_L = other.modLP_L;
+    modLP_R = other.modLP_R;
+    noise.follow (other.noise);
+}
+
 void rvb::strev_f::seedNoise (std::uint64_t seed)
 {
     noise.seed (seed);

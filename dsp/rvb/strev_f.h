@@ -60,6 +60,11 @@ public:
     bool isGliding() const noexcept { return coefficientGlide.active(); }
     static constexpr float coefficientGlideSeconds = 0.03f;
 
+    // Takes over `other`'s modulation where it stands (oscillators, their
+    // smoothing, the noise): two tanks of about the same size then behave as one,
+    // so that handing the input from one to the other leaves no trace.
+    void followModulationOf (const strev_f& other) noexcept;
+
     // Restarts the noise generator; mute() returns to the last seed given.
     void seedNoise (std::uint64_t seed);
 

@@ -219,50 +219,64 @@ struct Tonal
     float (*source) (long);
     std::function<Tuning (const std::vector<float>&, long)> measure;
 };
-} // namespace
 
-// While the size keeps moving, a bass note and a chord should stay in tune: no
-// energy a semitone or more off the notes in 95 % of frames, no note sinking
-// more than 6 dB. Not reached yet: each hand-over to a fresh tank starts the
-// note anew there (its onset rings in neighbouring modes, and the two tanks'
-// notes meet in unrelated phases), and the early reflections cross-fade their
-// taps back to back while the size keeps moving. Run it with
-// --gtest_also_run_disabled_tests to see where it stands.
-TEST (CleanAudio, DISABLED_BassAndChordsStayInTuneWhileTheSizeMoves)
+const Tonal tonalSources[] = {
+    { "110 Hz", sine110, [] (const std::vector<float>& s, long from) { return tuningOf (s, from, std::array { 110.0 }); } },
+    { "chord", [] (long n) { return pad (n); },
+      [] (const std::vector<float>& s, long from) { return tuningOf (s, from, padFrequencies); } },
+};
+
+// Each tonal source through every lane: `check (source, lane, moving, quietestAtRest)`
+// gets the moving render's tuning and each note's quietest frame at rest over
+// the sizes the lane passes (10 % steps, 10 points either side).
+template <typename Check>
+void forEachTonalLane (Check&& check)
 {
-    const Tonal sources[] = {
-        { "110 Hz", sine110, [] (const std::vector<float>& s, long from) { return tuningOf (s, from, std::array { 110.0 }); } },
-        { "chord", [] (long n) { return pad (n); },
-          [] (const std::vector<float>& s, long from) { return tuningOf (s, from, padFrequencies); } },
-    };
-    for (const auto& source : sources)
+    for (const auto& source : tonalSources)
     {
-        // Each note's quietest frame at rest, over the sizes in 10 % steps.
         std::map<float, Tuning> still;
         for (float size = 0.0f; size <= 100.0f; size += 10.0f)
-        {
             still[size] = source.measure (playLane (source.source, nullptr, size, 2.0).output[0], (long) (lead * rate));
-            std::printf ("%-7s at rest at %3.0f %%: in tune in %5.1f %% of frames\n", source.what, size, 100.0 * still[size].inTuneShare);
-        }
         for (const auto& lane : lanes)
         {
             SCOPED_TRACE (testing::Message() << source.what << ", " << lane.what);
             const auto moving = source.measure (playLane (source.source, &lane).output[0], (long) (lead * rate));
-            double worstLoss = -1e300;
-            for (size_t k = 0; k < moving.quietestNote.size(); ++k)
-            {
-                double quietestAtRest = 1e300;
-                for (const auto& [size, tuning] : still)
-                    if (size >= lane.low - 10.0f && size <= lane.high + 10.0f)
-                        quietestAtRest = std::min (quietestAtRest, tuning.quietestNote[k]);
-                worstLoss = std::max (worstLoss, quietestAtRest - moving.quietestNote[k]);
-            }
-            std::printf ("%-7s %-28s in tune in %5.1f %% of frames, a note sinks %+.1f dB below rest\n", source.what,
-                         lane.what, 100.0 * moving.inTuneShare, worstLoss);
-            EXPECT_GE (moving.inTuneShare, 0.95);
-            EXPECT_LE (worstLoss, 6.0);
+            std::vector<double> quietestAtRest (moving.quietestNote.size(), 1e300);
+            for (const auto& [size, tuning] : still)
+                if (size >= lane.low - 10.0f && size <= lane.high + 10.0f)
+                    for (size_t k = 0; k < quietestAtRest.size(); ++k)
+                        quietestAtRest[k] = std::min (quietestAtRest[k], tuning.quietestNote[k]);
+            check (source, lane, moving, quietestAtRest);
         }
     }
+}
+} // namespace
+
+// While the size keeps moving, a bass note and a chord stay in tune: in 95 % of
+// frames no energy a semitone or more off the notes comes within 20 dB of them.
+TEST (CleanAudio, BassAndChordsStayInTuneWhileTheSizeMoves)
+{
+    forEachTonalLane ([] (const Tonal& source, const Lane& lane, const Tuning& moving, const std::vector<double>&) {
+        std::printf ("%-7s %-28s in tune in %5.1f %% of frames\n", source.what, lane.what, 100.0 * moving.inTuneShare);
+        EXPECT_GE (moving.inTuneShare, 0.95);
+    });
+}
+
+// No held note should sink more than 6 dB below its quietest level at rest while
+// the size moves. Not reached yet: at each hand-over the old tank's note rings
+// on while the new tank's builds up, and the two meet in unrelated phases once
+// the sizes differ by more than a few samples, so a note can dip for a moment.
+// Run it with --gtest_also_run_disabled_tests to see where it stands.
+TEST (CleanAudio, DISABLED_NoHeldNoteSinksWhileTheSizeMoves)
+{
+    forEachTonalLane ([] (const Tonal& source, const Lane& lane, const Tuning& moving,
+                          const std::vector<double>& quietestAtRest) {
+        double worstLoss = -1e300;
+        for (size_t k = 0; k < quietestAtRest.size(); ++k)
+            worstLoss = std::max (worstLoss, quietestAtRest[k] - moving.quietestNote[k]);
+        std::printf ("%-7s %-28s a note sinks %+.1f dB below its quietest at rest\n", source.what, lane.what, worstLoss);
+        EXPECT_LE (worstLoss, 6.0);
+    });
 }
 
 namespace
