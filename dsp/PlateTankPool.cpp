@@ -115,7 +115,7 @@ void PlateTankPool::age (Tank& tank, int n) noexcept
     }
     else if (tank.role == Role::releasing && ! tank.fade.active())
     {
-        tank.reverb.mute();
+        tank.reverb.silence();
         tank.role = Role::free;
     }
 }

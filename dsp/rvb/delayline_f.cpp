@@ -198,10 +198,12 @@ void rvb::delayline_f::sumTravellingTapsOfRun (long m, const float* gains, const
                     b = a + 1;
                 }
                 const float offset = fraction0 + (float) (k - start) * fractionStep;
-                for (long j = 0; j < length; ++j)
+                float* out = sums + k;
+                // Counted in int, so that the loop runs four samples at a time.
+                for (int j = 0; j < (int) length; ++j)
                 {
                     const float fraction = offset + (float) j * fractionStep;
-                    sums[k + j] += gain * (a[-j] + fraction * (b[-j] - a[-j]));
+                    out[j] += gain * (a[-j] + fraction * (b[-j] - a[-j]));
                 }
                 k += length;
             }

@@ -95,16 +95,3 @@ void rvb::fractal_noise_f::read (float* out, long m) noexcept
     }
 }
 
-void rvb::fractal_noise_f::follow (const fractal_noise_f& other) noexcept
-{
-    for (int t = 0; t < 2; ++t)
-        std::copy (other.tables[t].left, other.tables[t].left + length, tables[t].left);
-    playing = other.playing;
-    remaining = other.remaining;
-    segment = other.segment;
-    segmentsInLevel = other.segmentsInLevel;
-    index = other.index;
-    amplitude = other.amplitude;
-    built = other.built;
-    random = other.random;
-}

@@ -25,8 +25,6 @@ public:
     // Back to the start of the seeded sequence; costs one table copy.
     void mute() noexcept;
     void read (float* out, long m) noexcept;
-    // Continues exactly where `other` stands (its tables copied; no allocation).
-    void follow (const fractal_noise_f& other) noexcept;
 
 private:
     void startBuilding() noexcept;

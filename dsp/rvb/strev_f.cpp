@@ -105,6 +105,13 @@ void rvb::strev_f::applyDiffusionAmounts() noexcept
 
 void rvb::strev_f::mute()
 {
+    silence();
+    // Every render that starts from silence draws the same noise.
+    noise.mute();
+}
+
+void rvb::strev_f::silence() noexcept
+{
     revbase_f::mute();
     for (auto* ap : { &inputAP1, &inputAP2, &inputAP3, &inputAP4, &decayAP_L, &decayAP_R })
         ap->mute();
@@ -117,8 +124,6 @@ void rvb::strev_f::mute()
         filter->mute();
     lfoL.mute();
     lfoR.mute();
-    // Every render that starts from silence draws the same noise.
-    noise.mute();
 }
 
 void rvb::strev_f::followModulationOf (const strev_f& other) noexcept
@@ -127,7 +132,6 @@ void rvb::strev_f::followModulationOf (const strev_f& other) noexcept
     lfoR = other.lfoR;
     modLP_L = other.modLP_L;
     modLP_R = other.modLP_R;
-    noise.follow (other.noise);
 }
 
 void rvb::strev_f::seedNoise (std::uint64_t seed)

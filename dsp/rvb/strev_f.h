@@ -30,6 +30,10 @@ public:
 
     void setFsFactors() override;
     void mute() override;
+    // What mute() does but restart the noise: a tank let go after ringing out,
+    // which takes over another's modulation when it plays again anyway (restarting
+    // the noise would copy a table).
+    void silence() noexcept;
     void processreplace (float* inL, float* inR, float* outL, float* outR, long n) override;
 
     void setDecay (float seconds);
@@ -60,9 +64,10 @@ public:
     bool isGliding() const noexcept { return coefficientGlide.active(); }
     static constexpr float coefficientGlideSeconds = 0.03f;
 
-    // Takes over `other`'s modulation where it stands (oscillators, their
-    // smoothing, the noise): two tanks of about the same size then behave as one,
-    // so that handing the input from one to the other leaves no trace.
+    // Takes over `other`'s oscillators and their smoothing where they stand: two
+    // tanks of about the same size then move alike, so that handing the input
+    // from one to the other leaves little trace. (The noise, a small share of the
+    // modulation, is left: following it would copy its tables.)
     void followModulationOf (const strev_f& other) noexcept;
 
     // Restarts the noise generator; mute() returns to the last seed given.
