@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -45,8 +46,7 @@ void MorvanePlateDSP::prepare (double newSampleRate)
     tanks.mute();
     updateFilters();
     applyParams (Landing::atOnce);
-    landNextChangeAtOnce = false;
-    freshTankWanted = false;
+    nextLanding.reset();
 }
 
 void MorvanePlateDSP::resetSmoothers() noexcept
@@ -140,7 +140,7 @@ void MorvanePlateDSP::clearReverb() noexcept
 {
     early.mute();
     tanks.mute();
-    landNextChangeAtOnce = true;
+    nextLanding = Landing::atOnce;
 }
 
 void MorvanePlateDSP::applyParams (Landing landing) noexcept
@@ -193,17 +193,12 @@ void MorvanePlateDSP::process (float* const* in, float* const* out, int n) noexc
 {
     juce::ScopedNoDenormals noDenormals;
 
-    if (landNextChangeAtOnce)
+    if (const auto landing = std::exchange (nextLanding, std::nullopt))
     {
-        applyParams (Landing::atOnce);
-        landNextChangeAtOnce = freshTankWanted = false;
-    }
-    else if (freshTankWanted)
-    {
-        // Every other tank still rings out what was played before: the settings
-        // move on the playing tank instead (its size waits for a free tank).
-        applyParams (tanks.hasFreeTank() ? Landing::freshTank : Landing::glide);
-        freshTankWanted = false;
+        // With every other tank still ringing out what was played before, a
+        // preset's settings move on the playing tank instead (its size waits for
+        // a free tank).
+        applyParams (*landing == Landing::freshTank && ! tanks.hasFreeTank() ? Landing::glide : *landing);
     }
     else if (params.differsFrom (applied))
     {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // The plate engine: early reflections feed a damped plate tank; the tank output
 // is split by a damping high-pass/low-pass pair and given level and width.
@@ -50,10 +51,14 @@ public:
     // A preset change: the next change of `params` starts in a cleared tank at its
     // settings, while the tank playing now gets no more input and rings out (with
     // every tank still ringing, the settings move on the playing tank instead).
-    void startAfresh() noexcept { freshTankWanted = true; }
+    void startAfresh() noexcept
+    {
+        if (nextLanding != Landing::atOnce)
+            nextLanding = Landing::freshTank;
+    }
     // For a reverb known to be silent (prepared or cleared, nothing since): the next
     // change of `params` lands at once, with nothing to glide.
-    void landNextChange() noexcept { landNextChangeAtOnce = true; }
+    void landNextChange() noexcept { nextLanding = Landing::atOnce; }
 
     PlateParams params;
 
@@ -103,9 +108,9 @@ private:
     Smoothed earlySendSmoothed, earlyLvlSmoothed, lateLvlSmoothed, widthSmoothed, modRateSmoothed, modDepthSmoothed;
     std::array<float, chunkSize> earlyL {}, earlyR {}, tankL {}, tankR {};
 
-    // After a preparation or a clear, the next change lands without glides.
-    bool landNextChangeAtOnce = true;
-    bool freshTankWanted = false;
+    // How the next change of `params` lands, when not by gliding: at once after a
+    // clear, in a fresh tank for a preset.
+    std::optional<Landing> nextLanding = Landing::atOnce;
     std::int64_t chunksRendered = 0;
     float inputDampCutoff = 0.0f;
 };

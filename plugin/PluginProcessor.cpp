@@ -120,8 +120,9 @@ void MorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
         requests.setCutoff (cut, juce::jlimit (20.0f, 20000.0f, apvts.getRawParameterValue (id)->load()));
     takeRequests();
     // Preparing clears everything anyway: a preset waiting lands with it.
-    pendingPreset = std::exchange (presetRequested, mv::AudioThreadRequests::noPreset);
-    restartReverb();
+    restarts.prepare (sampleRate);
+    if (! restartReverb())
+        restarts.askRestart(); // a restore runs meanwhile: the restart lands after it
     plate.prepare (sampleRate);
     idle.prepare (sampleRate);
 
@@ -132,8 +133,6 @@ void MorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     inputGainSmoothed.setCurrentAndTargetValue (mv::decibelsToGain (read (chainParameters.inputGain)));
     outputGainSmoothed.setCurrentAndTargetValue (mv::decibelsToGain (read (chainParameters.outputGain)));
     mixSmoothed.setCurrentAndTargetValue (read (chainParameters.mix) * 0.01f);
-    wetFade.reset ((int) std::floor (wetFadeSeconds * sampleRate));
-    wetFade.setCurrentAndTargetValue (1.0f);
 }
 
 void MorvaneAudioProcessor::releaseResources() {}
@@ -169,20 +168,12 @@ void MorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
 void MorvaneAudioProcessor::takeRequests() noexcept
 {
-    constexpr int none = mv::AudioThreadRequests::noPreset;
     const int preset = requests.takePreset();
-    if (preset != none)
-        presetRequested = preset;
+    if (preset != mv::AudioThreadRequests::noPreset)
+        restarts.askPreset (preset);
+    // A restore clears everything anyway: a preset asked for lands with it.
     if (requests.takeRestart())
-        restartPending = true;
-    if (restartPending)
-    {
-        // A restore clears everything anyway: the preset lands with it.
-        if (presetRequested != none)
-            pendingPreset = presetRequested;
-        presetRequested = none;
-        wetFade.setTargetValue (0.0f);
-    }
+        restarts.askRestart();
 }
 
 void MorvaneAudioProcessor::aimCutFilters() noexcept
@@ -193,18 +184,17 @@ void MorvaneAudioProcessor::aimCutFilters() noexcept
 // Once the wet path has faded out: clear the reverb, load the preset's engine
 // values under the panel's, and let everything land at its new settings at once.
 // A restore running meanwhile postpones it to a later block.
-void MorvaneAudioProcessor::restartReverb() noexcept
+bool MorvaneAudioProcessor::restartReverb() noexcept
 {
     auto next = plate.params;
-    if (! recordForPreset (pendingPreset, next))
-        return;
+    if (! recordForPreset (restarts.presetForRestart(), next))
+        return false;
 
     plate.clearReverb();
     commitPlateParameters (next);
-    pendingPreset = mv::AudioThreadRequests::noPreset;
-    restartPending = false;
+    restarts.restarted();
     forEachCut ([this] (auto& cut, auto which) { cut.setCutoffNow (requests.getCutoff (which)); });
-    wetFade.setTargetValue (1.0f);
+    return true;
 }
 
 // The new preset starts in a cleared tank at its own settings while the old tail
@@ -212,18 +202,18 @@ void MorvaneAudioProcessor::restartReverb() noexcept
 void MorvaneAudioProcessor::startPresetInFreshTank() noexcept
 {
     auto next = plate.params;
-    if (! recordForPreset (presetRequested, next))
+    if (! recordForPreset (restarts.presetToStart(), next))
         return;
     commitPlateParameters (next);
     plate.startAfresh();
-    presetRequested = mv::AudioThreadRequests::noPreset;
+    restarts.presetStarted();
 }
 
-bool MorvaneAudioProcessor::recordForPreset (int preset, PlateParams& next) const noexcept
+bool MorvaneAudioProcessor::recordForPreset (std::optional<int> preset, PlateParams& next) const noexcept
 {
-    if (preset >= 0 && preset < mv::numPlatePresets)
+    if (preset.has_value() && juce::isPositiveAndBelow (*preset, mv::numPlatePresets))
     {
-        mv::writePresetToRecord (mv::PlatePresets[(size_t) preset], next);
+        mv::writePresetToRecord (mv::PlatePresets[(size_t) *preset], next);
         next.version = mv::nextPlateVersion (next.version);
     }
     return readPanelInto (next);
@@ -293,7 +283,7 @@ void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer
     const bool digitalSilence = silentInput || IdleGate::isDigitalSilence (buffer, numSamples);
     if (idle.isAsleep())
     {
-        if (digitalSilence && ! restartPending && presetRequested == mv::AudioThreadRequests::noPreset && ! restoring)
+        if (digitalSilence && restarts.isSteady() && ! restoring)
         {
             sleepThrough (buffer);
             return;
@@ -329,9 +319,9 @@ void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer
     inputHiCut.processBlock (sendBuffer);
 
     // While the wet path fades out for a restart, the old settings play on.
-    if (! restoring && ! restartPending)
+    if (! restoring && ! restarts.isRestarting())
     {
-        if (presetRequested != mv::AudioThreadRequests::noPreset)
+        if (restarts.presetToStart().has_value())
             startPresetInFreshTank();
         else
             handOffPlateParameters();
@@ -349,9 +339,8 @@ void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer
     air.process (wetBuffer);
     warmth.process (wetBuffer);
 
-    if (wetFade.isSmoothing() || wetFade.getCurrentValue() != 1.0f)
-        wetFade.applyGain (wetBuffer, numSamples);
-    if (restartPending && wetFade.getCurrentValue() == 0.0f && ! restoring)
+    restarts.applyWetFade (wetBuffer, numSamples);
+    if (restarts.readyToRestart() && ! restoring)
         restartReverb();
 
     mixDryAndWet (buffer);

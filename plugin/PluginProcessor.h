@@ -7,6 +7,7 @@
 #include "FocusDucker.h"
 #include "IdleGate.h"
 #include "MorvanePlateDSP.h"
+#include "ReverbRestarts.h"
 #include "PlateParams.h"
 #include "QuietMessageThread.h"
 
@@ -108,10 +109,10 @@ private:
         fn (wetHiCut, mv::AudioThreadRequests::wetHiCut);
         fn (wetLoCut, mv::AudioThreadRequests::wetLoCut);
     }
-    void restartReverb() noexcept;
+    bool restartReverb() noexcept;
     void startPresetInFreshTank() noexcept;
     // The preset's engine values (a valid index), then the panel's values.
-    bool recordForPreset (int preset, PlateParams& next) const noexcept;
+    bool recordForPreset (std::optional<int> preset, PlateParams& next) const noexcept;
     void handOffPlateParameters() noexcept;
     bool readPanelInto (PlateParams&) const noexcept;
     void commitPlateParameters (PlateParams) noexcept;
@@ -142,16 +143,13 @@ private:
     mv::AudioThreadRequests requests;
     IdleGate idle;
 
-    // Gains and mix move per sample; the wet path fades out before a restore
-    // clears the reverb, and in again after. A preset change needs no fade: the
-    // new preset starts in a clear tank while the old one rings out.
+    // Gains and mix move per sample.
     using Smoothed = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-    Smoothed inputGainSmoothed, outputGainSmoothed, mixSmoothed, wetFade;
+    Smoothed inputGainSmoothed, outputGainSmoothed, mixSmoothed;
     static constexpr double gainRampSeconds = 0.02;
-    static constexpr double wetFadeSeconds = 0.005;
-    int pendingPreset = mv::AudioThreadRequests::noPreset;
-    int presetRequested = mv::AudioThreadRequests::noPreset;
-    bool restartPending = false;
+    // Preset changes and restores: a preset starts in a clear tank while the old
+    // one rings out; a restore fades the wet path out, clears and lands, fades in.
+    ReverbRestarts restarts;
     std::atomic<int> presetsLoaded { 0 };
 
     // Only inside a host: JUCE's plug-in message thread exists there alone.
