@@ -47,30 +47,22 @@ void rvb::strev_f::setFsFactors()
     coefficientGlide.stop();
     revbase_f::setFsFactors();
 
-    const float factor = getTotalFactorFs() / baseSampleRate;
-    const float modFactor = getTotalSampleRate() / baseSampleRate;
-    const long excursion = f_ (modExcursion, modFactor);
-
-    inputAP1.setsize (f_ (inputAPLengths[0], factor));
-    inputAP2.setsize (f_ (inputAPLengths[1], factor));
-    inputAP3.setsize (f_ (inputAPLengths[2], factor));
-    inputAP4.setsize (f_ (inputAPLengths[3], factor));
-    modAP_L.setsize (f_ (modAPLengthL, factor), excursion);
-    modAP_R.setsize (f_ (modAPLengthR, factor), excursion);
-    decayAP_L.setsize (f_ (decayAPLengthL, factor));
-    decayAP_R.setsize (f_ (decayAPLengthR, factor));
-    tankDelayL1.setsize (f_ (tankLengthL1, factor));
-    tankDelayL2.setsize (f_ (tankLengthL2, factor));
-    tankDelayR1.setsize (f_ (tankLengthR1, factor));
-    tankDelayR2.setsize (f_ (tankLengthR2, factor));
-
-    for (int i = 0; i < numTaps; ++i)
-    {
-        tapL[(size_t) i] = f_ (tapLengthsL[i], factor);
-        tapR[(size_t) i] = f_ (tapLengthsR[i], factor);
-    }
-
-    tankDelay = (tankDelayL1.getsize() + tankDelayL2.getsize() + tankDelayR1.getsize() + tankDelayR2.getsize()) / 4;
+    // The lines sized afresh (their memory allocated), each at its length.
+    const long excursion = f_ (modExcursion, getTotalSampleRate() / baseSampleRate);
+    const auto lengths = lineLengthsFor (getRSFactor());
+    inputAP1.setsize (lengths[0]);
+    inputAP2.setsize (lengths[1]);
+    inputAP3.setsize (lengths[2]);
+    inputAP4.setsize (lengths[3]);
+    modAP_L.setsize (lengths[4], excursion);
+    modAP_R.setsize (lengths[5], excursion);
+    decayAP_L.setsize (lengths[6]);
+    decayAP_R.setsize (lengths[7]);
+    tankDelayL1.setsize (lengths[8]);
+    tankDelayL2.setsize (lengths[9]);
+    tankDelayR1.setsize (lengths[10]);
+    tankDelayR2.setsize (lengths[11]);
+    setTapsAndTankDelay (getRSFactor());
 
     setDecay (decayTime);
     setDcCut (dcCutFreq);
@@ -440,12 +432,23 @@ void rvb::strev_f::recurse (const float* inL, const float* inR, long m, const Co
 
 std::array<long, rvb::strev_f::numLines> rvb::strev_f::lineLengthsFor (float factor) noexcept
 {
-    // The same products as setFsFactors: rate x factor, then over the base rate.
+    // Rate x factor, then over the base rate: every length of the tank comes from here.
     const float scale = getTotalSampleRate() * factor / baseSampleRate;
     return { f_ (inputAPLengths[0], scale), f_ (inputAPLengths[1], scale), f_ (inputAPLengths[2], scale),
              f_ (inputAPLengths[3], scale), f_ (modAPLengthL, scale),      f_ (modAPLengthR, scale),
              f_ (decayAPLengthL, scale),    f_ (decayAPLengthR, scale),    f_ (tankLengthL1, scale),
              f_ (tankLengthL2, scale),      f_ (tankLengthR1, scale),      f_ (tankLengthR2, scale) };
+}
+
+void rvb::strev_f::setTapsAndTankDelay (float factor) noexcept
+{
+    const float scale = getTotalSampleRate() * factor / baseSampleRate;
+    for (size_t i = 0; i < (size_t) numTaps; ++i)
+    {
+        tapL[i] = f_ (tapLengthsL[i], scale);
+        tapR[i] = f_ (tapLengthsR[i], scale);
+    }
+    tankDelay = (tankDelayL1.getsize() + tankDelayL2.getsize() + tankDelayR1.getsize() + tankDelayR2.getsize()) / 4;
 }
 
 void rvb::strev_f::reserveRSFactor (float maxFactor)
@@ -488,14 +491,8 @@ void rvb::strev_f::landRSFactor (float factor) noexcept
     modAP_R.setnominal (target[5]);
     for (size_t i = 0; i < 4; ++i)
         tanks[i]->setlength (within (target[8 + i], *tanks[i]));
-    const float scale = getTotalSampleRate() * factor / baseSampleRate;
-    for (size_t i = 0; i < (size_t) numTaps; ++i)
-    {
-        tapL[i] = f_ (tapLengthsL[i], scale);
-        tapR[i] = f_ (tapLengthsR[i], scale);
-    }
     rsFactor = factor;
-    tankDelay = (tankDelayL1.getsize() + tankDelayL2.getsize() + tankDelayR1.getsize() + tankDelayR2.getsize()) / 4;
+    setTapsAndTankDelay (factor);
     // The gain per pass follows the lengths, so the tail keeps its decay time.
     coefficientGlide.stop();
     setDecay (decayTime);

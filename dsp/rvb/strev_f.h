@@ -147,6 +147,8 @@ private:
     void glideCoefficients (Set&& set, bool immediately);
     void finishGlide() noexcept;
     std::array<long, numLines> lineLengthsFor (float factor) noexcept;
+    // The output taps and the mean tank delay for a size, once the lines have it.
+    void setTapsAndTankDelay (float factor) noexcept;
     // The decay all-passes' amount from the decay (automatic) or the diffusion.
     void updateDecayDiffusion() noexcept;
     void applyDiffusionAmounts() noexcept;
