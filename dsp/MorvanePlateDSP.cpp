@@ -160,16 +160,16 @@ void MorvanePlateDSP::applyParams (Landing landing) noexcept
     modDepthSmoothed.setTargetValue (juce::jlimit (0.0f, 1.0f, params.modDepth));
     widthSmoothed.setTargetValue (juce::jlimit (0.0f, 1.0f, params.width));
 
-    // Moves glide within the room reserved at preparation: nothing is allocated.
+    // Moves stay within the room reserved at preparation: nothing is allocated.
     const float tankFactor = tankFactorFor (juce::jlimit (0.0f, 1.0f, params.roomSize));
     if (immediately || params.roomSize != applied.roomSize)
     {
-        early.glideRSFactor (earlyFactorFor (tankFactor), immediately);
+        early.travelToRSFactor (earlyFactorFor (tankFactor), immediately);
         if (landing != Landing::freshTank)
             tanks.setSize (tankFactor, immediately);
     }
     if (immediately || params.preDelay != applied.preDelay)
-        early.glidePreDelay (juce::jlimit (0.0f, maximumPreDelayMs, params.preDelay), immediately);
+        early.fadeToPreDelay (juce::jlimit (0.0f, maximumPreDelayMs, params.preDelay), immediately);
     if (immediately || params.diffusion != applied.diffusion)
         tanks.setDiffusion (tankDiffusionFor (params.diffusion), immediately);
     if (immediately || params.decay != applied.decay)

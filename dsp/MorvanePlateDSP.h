@@ -16,7 +16,8 @@
 // The plate engine: early reflections feed a damped plate tank; the tank output
 // is split by a damping high-pass/low-pass pair and given level and width.
 // Settings follow the `params` record whenever it changes, moving without clicks:
-// sizes and pre-delay glide, coefficients ramp, damping filters keep their state.
+// sizes hand over or travel, pre-delay cross-fades, coefficients ramp, damping
+// filters keep their state.
 class MorvanePlateDSP
 {
 public:

@@ -177,7 +177,7 @@ void rvb::earlyref_f::processreplace (float* inL, float* inR, float* outL, float
     // Stretches that end where a fade does, so that a waiting one starts on time;
     // everything runs block-wise, the fades sample by sample inside.
     long k = 0;
-    while (k < n && isGliding())
+    while (k < n && isMoving())
     {
         long m = n - k;
         if (preDelayFade.active())
@@ -341,7 +341,7 @@ void rvb::earlyref_f::reservePreDelay (float maxMilliseconds)
     wetDelayR.setlength (length);
 }
 
-void rvb::earlyref_f::glideRSFactor (float factor, bool immediately)
+void rvb::earlyref_f::travelToRSFactor (float factor, bool immediately)
 {
     if (factor <= 0.0f || tapCountL == 0 || tapCountR == 0 || lineL.getsize() == 0)
         return;
@@ -373,7 +373,7 @@ void rvb::earlyref_f::retarget (float factor) noexcept
     travelling = travelling || moved;
 }
 
-void rvb::earlyref_f::glidePreDelay (float milliseconds, bool immediately)
+void rvb::earlyref_f::fadeToPreDelay (float milliseconds, bool immediately)
 {
     if (wetDelayL.getroom() == 0)
     {

@@ -45,9 +45,9 @@ public:
     void reserveRSFactor (float maxFactor);
     void reservePreDelay (float maxMilliseconds);
     // `immediately` lands at once without touching memory (after a mute).
-    void glideRSFactor (float factor, bool immediately = false);
-    void glidePreDelay (float milliseconds, bool immediately = false);
-    bool isGliding() const noexcept { return travelling || preDelayFade.active(); }
+    void travelToRSFactor (float factor, bool immediately = false);
+    void fadeToPreDelay (float milliseconds, bool immediately = false);
+    bool isMoving() const noexcept { return travelling || preDelayFade.active(); }
     static constexpr float preDelayFadeSeconds = 0.02f;
     static constexpr float sizeTravelSeconds = 0.3f;
     static constexpr float maxTravelSpeed = 0.02f;
