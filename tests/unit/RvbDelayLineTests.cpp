@@ -140,6 +140,47 @@ TEST (RvbDelayLine, ResizeKeepsPendingSamplesInOrder)
     EXPECT_EQ (shrinking.tap (1), 3.0f);
 }
 
+// Travelling taps read what whole-sample taps read when they stand still (to the
+// bit, so that a move lands without a step), and between samples while they move,
+// across the ring's wrap.
+TEST (RvbDelayLine, TravellingTapsAgreeWithWholeTapsAndInterpolateBetween)
+{
+    constexpr long size = 300, run = 64;
+    rvb::delayline_f still, moving;
+    still.setsize (size);
+    moving.setsize (size);
+    const long ages[] = { 5, 130, 211, 17, 233 };
+    const float gains[] = { 0.5f, -0.25f, 0.125f, 0.75f, 0.3f };
+    const float standing[] = { 5.0f, 130.0f, 211.0f, 17.0f, 233.0f };
+    std::vector<float> in (run);
+    for (int round = 0; round < 12; ++round) // several passes round the ring
+    {
+        for (long k = 0; k < run; ++k)
+            in[(size_t) k] = std::sin (0.1f * (float) (round * run + k)) + 0.01f * (float) k;
+        std::vector<float> expected (run, 0.0f), actual (run, 0.0f);
+        still.pushAndSumTaps (in.data(), run, gains, ages, 5, expected.data());
+        for (long k = 0; k < run; ++k)
+            moving.push (in[(size_t) k]);
+        moving.sumTravellingTapsOfRun (run, gains, standing, standing, 5, actual.data());
+        ASSERT_EQ (actual, expected) << "round " << round;
+    }
+
+    // A ramp in: a tap moving from age 10 to 11.5 over the run reads the ramp
+    // that far back, sample by sample.
+    rvb::delayline_f line;
+    line.setsize (size);
+    for (int n = 0; n < 1000 + 40; ++n)
+        line.push ((float) n);
+    const float one = 1.0f, from = 10.0f, to = 11.5f;
+    std::vector<float> sums (40, 0.0f);
+    line.sumTravellingTapsOfRun (40, &one, &from, &to, 1, sums.data());
+    for (long k = 0; k < 40; ++k)
+    {
+        const float age = from + (float) (k + 1) * (to - from) / 40.0f;
+        EXPECT_NEAR (sums[(size_t) k], (float) (1000 + k) - age, 1.0e-3f) << k;
+    }
+}
+
 TEST (RvbPrimes, RoundUpFollowsTheOddDivisorRule)
 {
     const std::pair<long, long> cases[] = { { 100, 101 }, { 9, 11 }, { 2, 2 }, { 4, 5 }, { 0, 1 },
