@@ -183,7 +183,7 @@ void rvb::earlyref_f::processreplace (float* inL, float* inR, float* outL, float
         if (preDelayFade.active())
             m = std::min (m, preDelayFade.samplesLeft());
         processSamples (inL + k, inR + k, outL + k, outR + k, m);
-        finishGlides();
+        startWaitingPreDelay();
         k += m;
     }
     processSamples (inL + k, inR + k, outL + k, outR + k, n - k);
@@ -405,7 +405,7 @@ void rvb::earlyref_f::startPreDelayFade (long samples) noexcept
     preDelayFade.start ((long) (preDelayFadeSeconds * sampleRate));
 }
 
-void rvb::earlyref_f::finishGlides() noexcept
+void rvb::earlyref_f::startWaitingPreDelay() noexcept
 {
     if (preDelayPending >= 0 && ! preDelayFade.active())
     {

@@ -82,7 +82,8 @@ private:
     bool sumTravelling (delayline_f& line, const float* in, long m, const float* gains, Travel& travel,
                         const long* targets, long count, float* out) noexcept;
     void startPreDelayFade (long samples) noexcept;
-    void finishGlides() noexcept;
+    // A pre-delay asked for during the last fade starts once that has ended.
+    void startWaitingPreDelay() noexcept;
     void releaseTables() noexcept;
     void setCrossAndDiffusion (float crossDelayMs);
 
