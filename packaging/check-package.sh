@@ -13,7 +13,7 @@ trap 'rm -rf "$scratch"' EXIT
 echo "==> lintian $(basename "$deb")"
 report="$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges' || true)"
 [ -n "$report" ] && echo "$report"
-if echo "$report" | grep -qE '^[EW]: '; then
+if grep -qE '^[EW]: ' <<< "$report"; then
     echo "lintian found errors or warnings" >&2
     exit 1
 fi
@@ -23,7 +23,7 @@ usr="$scratch/root/usr"
 renderer="$usr/bin/morvane-render"
 
 echo "==> The unpacked renderer runs"
-"$renderer" --version | grep -q "^morvane-render "
+grep -q "^morvane-render " <<< "$("$renderer" --version)"
 "$renderer" --demo "$scratch/demo.wav" --preset "Dark Plate L" --quiet
 test -s "$scratch/demo.wav"
 
@@ -43,7 +43,10 @@ for option in $("$renderer" --help | grep -oE '^  (-[a-z], )?--[a-z-]*' | grep -
     fi
 done
 [ "$missing" -eq 0 ]
-man -l "$usr/share/man/man1/Morvane.1.gz" 2>/dev/null | col -b | grep -q "standalone"
+# Through a file: `grep -q` stops reading at the first match, and the writer it
+# leaves behind would fail the pipeline with SIGPIPE.
+man -l "$usr/share/man/man1/Morvane.1.gz" 2>/dev/null | col -b > "$scratch/standalone.txt"
+grep -q "standalone" "$scratch/standalone.txt"
 
 echo "==> The completion offers options, preset names and parameter IDs"
 completions="$(PATH="$usr/bin:$PATH" bash -c '
@@ -66,7 +69,7 @@ if [ -n "${2:-}" ]; then
     home="$scratch/home"
     mkdir -p "$home"
     HOME="$home" XDG_DATA_HOME= "$scratch"/morvane-*/install.sh
-    HOME="$home" "$home/.local/bin/morvane-render" --version | grep -q "^morvane-render "
+    grep -q "^morvane-render " <<< "$(HOME="$home" "$home/.local/bin/morvane-render" --version)"
     test -f "$home/.lv2/Morvane.lv2/manifest.ttl" -a -f "$home/.vst3/Morvane.vst3/Contents/x86_64-linux/Morvane.so" -a -f "$home/.clap/Morvane.clap"
     HOME="$home" XDG_DATA_HOME= "$scratch"/morvane-*/install.sh --remove
     test -z "$(find "$home" -name '*orvane*')"
