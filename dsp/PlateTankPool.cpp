@@ -102,7 +102,8 @@ void PlateTankPool::age (Tank& tank, int n) noexcept
 {
     if (tank.role == Role::ringing)
     {
-        // Along the decay and diffusion it has now.
+        // Along the decay and diffusion it has now: the model's 90 dB time, scaled
+        // to ringOutDecibels.
         const auto& reverb = tank.reverb;
         const double seconds = mv::plateDecay::loopNinetyDecibelSeconds (std::max (0.1f, reverb.getDecayTime()),
                                                                          reverb.getDecayDiffusion1());
@@ -139,8 +140,9 @@ void PlateTankPool::process (float* inL, float* inR, float* outL, float* outR, i
 
 void PlateTankPool::processAll (float* inL, float* inR, float* outL, float* outR, int n) noexcept
 {
-    // The playing tank takes the input on a short fade (a sound started mid-wave
-    // would click), complementary to the fade of the tank it took over from.
+    // The playing tank takes the input on a fade (a sound started mid-wave would
+    // click; a note started slowly rings in no neighbouring modes), complementary
+    // to the fade of the tank it took over from.
     auto& play = tanks[(size_t) active];
     for (int i = 0; i < n; ++i)
     {
