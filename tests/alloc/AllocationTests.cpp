@@ -108,7 +108,9 @@ TEST (Allocation, ProcessorAllocatesNothingUnderAutomationAndPresetChanges)
 TEST (Allocation, CounterSeesAllocations)
 {
     AllocationCounter counter;
-    auto* p = new int (3);
-    delete p;
+    // Called directly: a new-expression and its delete may be left out by the
+    // optimiser altogether.
+    void* p = ::operator new (sizeof (int));
+    ::operator delete (p);
     EXPECT_EQ (counter.count(), 2);
 }
