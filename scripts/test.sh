@@ -2,8 +2,8 @@
 # Second command: installs what is missing, builds and runs the whole test suite:
 # the Release build (unit and host tests) and its package checks, then the unit,
 # host and renderer tests under AddressSanitizer + UndefinedBehaviorSanitizer, and
-# the unit, host and renderer tests and the CLAP create/destroy rounds under
-# ThreadSanitizer.
+# the unit and host tests and the CLAP create/destroy rounds under ThreadSanitizer
+# (the renderer runs on one thread: there is nothing there for it to check).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
@@ -17,9 +17,10 @@ run_ctest() {
 
 # Warnings in our own code are fatal here.
 strict=(-DMORVANE_WARNINGS_AS_ERRORS=ON)
-# The sanitizer trees build every test program, the bundles and the renderer;
-# their tests run without a display (the editor tests skip).
-sanitized_targets="morvane_unit_tests morvane_alloc_tests morvane_clap_tests morvane_host_tests morvane_lilv_tests morvane_render_tests"
+# The sanitizer trees build the test programs and the bundles (and the renderer
+# for AddressSanitizer); their tests run without a display (the editor tests skip).
+thread_targets="morvane_unit_tests morvane_alloc_tests morvane_clap_tests morvane_host_tests morvane_lilv_tests"
+address_targets="$thread_targets morvane_render_tests"
 logs="$root/build-logs"
 mkdir -p "$logs"
 
@@ -29,7 +30,8 @@ mkdir -p "$logs"
 background=()
 trap 'for job in "${background[@]}"; do kill "$job" 2>/dev/null || true; done' EXIT
 build_in_background() { # tree sanitizer
-    BUILD_TARGETS="$sanitized_targets" "$root/scripts/build.sh" "$root/$1" "${strict[@]}" \
+    local targets="${2}_targets"
+    BUILD_TARGETS="${!targets}" "$root/scripts/build.sh" "$root/$1" "${strict[@]}" \
         -DMORVANE_SANITIZER="$2" -DMORVANE_BUILD_BENCH=OFF > "$logs/$1.log" 2>&1 &
     background+=("$!")
 }
@@ -56,6 +58,6 @@ build_in_background build-tsan thread
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest "$root/build-asan" "unit|fuzz|audio|clap|host|tools"
 
 wait_for_build build-tsan
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest "$root/build-tsan" "unit|lifetime|host|tools"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest "$root/build-tsan" "unit|lifetime|host"
 
 echo "==> All test suites passed"
