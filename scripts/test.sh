@@ -29,9 +29,8 @@ mkdir -p "$logs"
 # waited for. A failure stops everything still running.
 background=()
 trap 'for job in "${background[@]}"; do kill "$job" 2>/dev/null || true; done' EXIT
-build_in_background() { # tree sanitizer
-    local targets="${2}_targets"
-    BUILD_TARGETS="${!targets}" "$root/scripts/build.sh" "$root/$1" "${strict[@]}" \
+build_in_background() { # tree sanitizer targets
+    BUILD_TARGETS="$3" "$root/scripts/build.sh" "$root/$1" "${strict[@]}" \
         -DMORVANE_SANITIZER="$2" -DMORVANE_BUILD_BENCH=OFF > "$logs/$1.log" 2>&1 &
     background+=("$!")
 }
@@ -44,7 +43,7 @@ wait_for_build() { # tree
 }
 
 "$root/scripts/build.sh" "$root/build-tests" "${strict[@]}"
-build_in_background build-asan address
+build_in_background build-asan address "$address_targets"
 # The host tests open the plug-in's window, so they get a virtual X display.
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c "$(declare -f run_ctest); run_ctest '$root/build-tests'"
 
@@ -54,7 +53,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c "$(declare -f run_ctest); run_cte
 "$root/packaging/check-package.sh" "$root"/build-tests/package/morvane_*_amd64.deb "$root"/build-tests/package/morvane-*-linux-x86_64.tar.gz
 
 wait_for_build build-asan
-build_in_background build-tsan thread
+build_in_background build-tsan thread "$thread_targets"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest "$root/build-asan" "unit|fuzz|audio|clap|host|tools"
 
 wait_for_build build-tsan
