@@ -1,6 +1,7 @@
 // What a producer hears while automation keeps moving the size: the room must
 // not breathe, notes must stay in tune; and presets scrolled through on a drum
 // loop must not leave holes.
+#include "MorvanePlateDSP.h"
 #include "support/PadRender.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace
 {
@@ -62,8 +64,10 @@ float sine110 (long n)
 }
 
 // Plays `source` through the plate: `lead` seconds at the lane's first size,
-// then the lane (or, without one, `seconds` more at `stillSize`).
-PadRender playLane (float (*source) (long), const Lane* lane, float stillSize = 0.0f, double seconds = laneSeconds)
+// then the lane (or, without one, `seconds` more at `stillSize`). `afterBlock`
+// sees the processor after each block of the lane, with the size sent for it.
+PadRender playLane (float (*source) (long), const Lane* lane, float stillSize = 0.0f, double seconds = laneSeconds,
+                    const std::function<void (const MorvaneAudioProcessor&, float)>& afterBlock = {})
 {
     PadRender render (presetUnderTest, source);
     render.rig.set (mv::ids::roomSize, lane != nullptr ? lane->sizeAt (0.0) : stillSize);
@@ -72,9 +76,11 @@ PadRender playLane (float (*source) (long), const Lane* lane, float stillSize = 
     juce::AudioBuffer<float> block (2, blockSize);
     for (int b = 0; b < (int) (seconds * rate / blockSize); ++b)
     {
-        if (lane != nullptr)
-            render.rig.set (mv::ids::roomSize, lane->sizeAt ((double) b * blockSize / rate));
+        const float size = lane != nullptr ? lane->sizeAt ((double) b * blockSize / rate) : stillSize;
+        render.rig.set (mv::ids::roomSize, size);
         render.playBlock (block);
+        if (afterBlock)
+            afterBlock (*render.rig.processor, size);
     }
     return render;
 }
@@ -226,29 +232,76 @@ const Tonal tonalSources[] = {
       [] (const std::vector<float>& s, long from) { return tuningOf (s, from, padFrequencies); } },
 };
 
-// Each tonal source through every lane: `check (source, lane, moving, quietestAtRest)`
-// gets the moving render's tuning and each note's quietest frame at rest over
-// the sizes the lane passes (10 % steps, 10 points either side).
+// A lane through the plate, with the sizes its tanks took (as sent by the lane,
+// in %): a plate engine beside the processor takes the same records block by
+// block (its tanks' hand-overs do not depend on the audio), and each size the
+// playing tank lands on is looked up among the sizes sent so far.
+struct LaneRender
+{
+    std::vector<float> output;
+    std::set<float> sizesPlayed;
+};
+
+LaneRender playLaneNotingSizes (float (*source) (long), const Lane& lane)
+{
+    LaneRender result;
+    MorvanePlateDSP engine;
+    std::vector<std::pair<float, float>> sent; // (factor, size in %)
+    std::array<float, blockSize> silence {}, outL {}, outR {};
+    float* in[] = { silence.data(), silence.data() };
+    float* out[] = { outL.data(), outR.data() };
+    bool prepared = false;
+    result.sizesPlayed.insert (lane.sizeAt (0.0));
+    auto render = playLane (source, &lane, 0.0f, laneSeconds, [&] (const MorvaneAudioProcessor& processor, float size) {
+        if (! prepared)
+        {
+            // Where the lane starts, as the processor was prepared.
+            engine.params = processor.getPlateParams();
+            engine.params.roomSize = lane.sizeAt (0.0) * 0.01f;
+            engine.prepare (rate);
+            prepared = true;
+        }
+        engine.params = processor.getPlateParams();
+        sent.emplace_back (MorvanePlateDSP::tankFactorFor (engine.params.roomSize), size);
+        const float before = engine.getTank().getRSFactor();
+        engine.process (in, out, blockSize);
+        const float now = engine.getTank().getRSFactor();
+        if (now != before)
+            for (auto it = sent.rbegin(); it != sent.rend(); ++it)
+                if (it->first == now)
+                {
+                    result.sizesPlayed.insert (it->second);
+                    break;
+                }
+    });
+    result.output = render.output[0];
+    return result;
+}
+
+// Each tonal source through every lane: `check (source, lane, played)`.
 template <typename Check>
 void forEachTonalLane (Check&& check)
 {
     for (const auto& source : tonalSources)
-    {
-        std::map<float, Tuning> still;
-        for (float size = 0.0f; size <= 100.0f; size += 10.0f)
-            still[size] = source.measure (playLane (source.source, nullptr, size, 2.0).output[0], (long) (lead * rate));
         for (const auto& lane : lanes)
         {
             SCOPED_TRACE (testing::Message() << source.what << ", " << lane.what);
-            const auto moving = source.measure (playLane (source.source, &lane).output[0], (long) (lead * rate));
-            std::vector<double> quietestAtRest (moving.quietestNote.size(), 1e300);
-            for (const auto& [size, tuning] : still)
-                if (size >= lane.low - 10.0f && size <= lane.high + 10.0f)
-                    for (size_t k = 0; k < quietestAtRest.size(); ++k)
-                        quietestAtRest[k] = std::min (quietestAtRest[k], tuning.quietestNote[k]);
-            check (source, lane, moving, quietestAtRest);
+            check (source, lane, playLaneNotingSizes (source.source, lane));
         }
+}
+
+// Each note's quietest frame at rest at any of these sizes.
+std::vector<double> quietestNotesAtRest (const Tonal& source, const std::set<float>& sizes)
+{
+    std::vector<double> quietest;
+    for (float size : sizes)
+    {
+        const auto atRest = source.measure (playLane (source.source, nullptr, size, 2.0).output[0], (long) (lead * rate));
+        quietest.resize (atRest.quietestNote.size(), 1e300);
+        for (size_t k = 0; k < quietest.size(); ++k)
+            quietest[k] = std::min (quietest[k], atRest.quietestNote[k]);
     }
+    return quietest;
 }
 } // namespace
 
@@ -256,25 +309,30 @@ void forEachTonalLane (Check&& check)
 // frames no energy a semitone or more off the notes comes within 20 dB of them.
 TEST (CleanAudio, BassAndChordsStayInTuneWhileTheSizeMoves)
 {
-    forEachTonalLane ([] (const Tonal& source, const Lane& lane, const Tuning& moving, const std::vector<double>&) {
+    forEachTonalLane ([] (const Tonal& source, const Lane& lane, const LaneRender& played) {
+        const auto moving = source.measure (played.output, (long) (lead * rate));
         std::printf ("%-7s %-28s in tune in %5.1f %% of frames\n", source.what, lane.what, 100.0 * moving.inTuneShare);
         EXPECT_GE (moving.inTuneShare, 0.95);
     });
 }
 
-// No held note should sink more than 6 dB below its quietest level at rest while
-// the size moves. Not reached yet: at each hand-over the old tank's note rings
-// on while the new tank's builds up, and the two meet in unrelated phases once
-// the sizes differ by more than a few samples, so a note can dip for a moment.
-// Run it with --gtest_also_run_disabled_tests to see where it stands.
+// No held note should sink more than 6 dB below its quietest level at rest at
+// the sizes the plate played. (A note's level at rest swings by 20 dB within a
+// tenth of a percent of size, as modes move past it: only the sizes played tell
+// what a move adds.) Not reached yet: at each hand-over the old tank's note
+// rings on while the new tank's builds up, and the two meet in unrelated phases
+// once the sizes differ by more than a few samples, so a note can dip for a
+// moment. Run it with --gtest_also_run_disabled_tests to see where it stands.
 TEST (CleanAudio, DISABLED_NoHeldNoteSinksWhileTheSizeMoves)
 {
-    forEachTonalLane ([] (const Tonal& source, const Lane& lane, const Tuning& moving,
-                          const std::vector<double>& quietestAtRest) {
+    forEachTonalLane ([] (const Tonal& source, const Lane& lane, const LaneRender& played) {
+        const auto moving = source.measure (played.output, (long) (lead * rate));
+        const auto quietestAtRest = quietestNotesAtRest (source, played.sizesPlayed);
         double worstLoss = -1e300;
         for (size_t k = 0; k < quietestAtRest.size(); ++k)
             worstLoss = std::max (worstLoss, quietestAtRest[k] - moving.quietestNote[k]);
-        std::printf ("%-7s %-28s a note sinks %+.1f dB below its quietest at rest\n", source.what, lane.what, worstLoss);
+        std::printf ("%-7s %-28s a note sinks %+.1f dB below its quietest at the %zu sizes played\n", source.what,
+                     lane.what, worstLoss, played.sizesPlayed.size());
         EXPECT_LE (worstLoss, 6.0);
     });
 }
