@@ -11,15 +11,18 @@ namespace mv
 // beside every tone), while this curve has neither corners nor kinks, so a step
 // of any size and a stream of steps both move the filter without a tick.
 // Settles exactly on the target, so a filter at rest keeps its exact design.
+// Any other setting that moves in ratios (a size) can follow it too, with its
+// own time constant.
 class CutoffGlide
 {
 public:
-    // Each stage's time constant; a step is all but complete after six of them.
+    // Each stage's time constant for a cut-off; a step is all but complete after
+    // six of them.
     static constexpr float timeConstantSeconds = 0.012f;
 
-    void prepare (double sampleRate) noexcept
+    void prepare (double sampleRate, float stageSeconds = timeConstantSeconds) noexcept
     {
-        const double samples = std::max (1.0, timeConstantSeconds * sampleRate);
+        const double samples = std::max (1.0, stageSeconds * sampleRate);
         coefficient = 1.0 - std::exp (-1.0 / samples);
         setNow (targetHz);
     }

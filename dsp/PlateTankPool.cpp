@@ -12,6 +12,7 @@ void PlateTankPool::prepare (float newSampleRate, float maxFactor)
         tank.reverb.setSampleRate (newSampleRate);
         tank.reverb.reserveRSFactor (maxFactor);
     }
+    sizes.prepare (newSampleRate, playing().getRSFactor());
     mute();
 }
 
@@ -25,7 +26,7 @@ void PlateTankPool::mute() noexcept
         tank.ringProgress = 0.0f;
     }
     tanks[(size_t) active].role = Role::playing;
-    pendingSize.reset();
+    sizes.reset (playing().getRSFactor());
     sinceHandOver = spacingSamples();
 }
 
@@ -47,18 +48,13 @@ bool PlateTankPool::isHandingOver() const noexcept
 
 void PlateTankPool::setSize (float factor, bool immediately) noexcept
 {
-    pendingSize.reset();
     if (immediately)
     {
         playing().landRSFactor (factor);
+        sizes.reset (factor);
         return;
     }
-    if (factor == playing().getRSFactor())
-        return; // back to the size it plays: only a waiting size is dropped
-    if (mayHandOver())
-        handOver (factor);
-    else
-        pendingSize = factor;
+    sizes.request (factor);
 }
 
 void PlateTankPool::setDecay (float seconds, bool immediately) noexcept
@@ -94,7 +90,6 @@ void PlateTankPool::handOver (float factor, float fadeInSeconds, float fadeOutSe
     fresh.reverb.followModulationOf (old.reverb);
     fresh.role = Role::playing;
     fresh.fade.start ((long) (fadeInSeconds * sampleRate));
-    pendingSize.reset();
     sinceHandOver = 0;
 }
 
@@ -124,8 +119,8 @@ void PlateTankPool::age (Tank& tank, int n) noexcept
 void PlateTankPool::process (float* inL, float* inR, float* outL, float* outR, int n) noexcept
 {
     sinceHandOver += n;
-    if (pendingSize.has_value() && mayHandOver())
-        handOver (*pendingSize);
+    if (const auto size = sizes.advance (n, playing().getRSFactor()); size.has_value() && mayHandOver())
+        handOver (*size);
 
     for (int offset = 0; offset < n;)
     {

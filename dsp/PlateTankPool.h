@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SizeFollower.h"
 #include "rvb/strev_f.h"
 
 #include <array>
@@ -14,11 +15,12 @@
 // (counted along its decay, which may still move), then fades out in 30 ms and is free
 // again. The input moves over a slow complementary fade, and the new tank takes
 // over the old one's modulation where it stands: for a size close to the old one
-// the two then act as one tank, and a held note keeps its pitch and level. With
-// no tank free, or while the last hand-over still fades, a new size waits and
-// the playing tank keeps its size meanwhile: the latest size asked for is taken
-// up as soon as a tank is free. All tanks are reserved at preparation, so nothing
-// allocates; the worst case runs all of them.
+// the two then act as one tank, and a held note keeps its pitch and level. Which
+// size to hand over to, and when, is the size follower's (a step lands once it
+// holds still, a moving size is followed slowly). With no tank free, or while
+// the last hand-over still fades, the playing tank keeps its size meanwhile: the
+// size wanted then is taken up as soon as a tank is free. All tanks are reserved
+// at preparation, so nothing allocates; the worst case runs all of them.
 //
 // Per tank: free -> playing -> ringing -> releasing -> free. `immediately` (a
 // silent reverb: after preparation or a clear) lands a size on the playing tank.
@@ -49,7 +51,11 @@ public:
     void setSize (float factor, bool immediately) noexcept;
     // Hands the input to a free tank, cleared and landed at this size and the
     // settings given so far, while the playing tank rings out. Needs a free tank.
-    void startAfresh (float factor) noexcept { handOver (factor, presetFadeInSeconds, presetOverlapSeconds); }
+    void startAfresh (float factor) noexcept
+    {
+        sizes.reset (factor);
+        handOver (factor, presetFadeInSeconds, presetOverlapSeconds);
+    }
     bool hasFreeTank() const noexcept { return freeTank().has_value(); }
     void setDecay (float seconds, bool immediately) noexcept;
     void setDiffusion (float amount, bool immediately) noexcept;
@@ -96,6 +102,6 @@ private:
     int active = 0;
     float sampleRate = 44100.0f;
     long sinceHandOver = 0;
-    std::optional<float> pendingSize;
+    SizeFollower sizes;
     std::array<float, maxBlock> fadedL {}, fadedR {}, ringL {}, ringR {};
 };

@@ -232,10 +232,32 @@ const Tonal tonalSources[] = {
       [] (const std::vector<float>& s, long from) { return tuningOf (s, from, padFrequencies); } },
 };
 
-// A lane through the plate, with the sizes its tanks took (as sent by the lane,
-// in %): a plate engine beside the processor takes the same records block by
-// block (its tanks' hand-overs do not depend on the audio), and each size the
-// playing tank lands on is looked up among the sizes sent so far.
+// The size (%) whose setting gives the tanks this factor, as the processor reads
+// the parameter; the nearest one where no setting gives it exactly.
+float sizeGivingFactor (float factor)
+{
+    ProcessorRig rig (rate, blockSize);
+    auto factorOf = [&] (float size) {
+        rig.set (mv::ids::roomSize, size);
+        return MorvanePlateDSP::tankFactorFor (rig.get (mv::ids::roomSize) * 0.01f);
+    };
+    const float estimate = 100.0f * (factor - 0.05f) / 0.94f;
+    float best = estimate, up = estimate, down = estimate;
+    for (int step = 0; step < 64 && factorOf (best) != factor; ++step)
+    {
+        up = std::nextafter (up, 200.0f);
+        down = std::nextafter (down, -100.0f);
+        for (float candidate : { up, down })
+            if (std::abs (factorOf (candidate) - factor) < std::abs (factorOf (best) - factor))
+                best = candidate;
+    }
+    return best;
+}
+
+// A lane through the plate, with the sizes its tanks played (in %): a plate
+// engine beside the processor takes the same records block by block (its
+// tanks' hand-overs do not depend on the audio) and notes each size its playing
+// tank lands on.
 struct LaneRender
 {
     std::vector<float> output;
@@ -244,37 +266,29 @@ struct LaneRender
 
 LaneRender playLaneNotingSizes (float (*source) (long), const Lane& lane)
 {
-    LaneRender result;
     MorvanePlateDSP engine;
-    std::vector<std::pair<float, float>> sent; // (factor, size in %)
     std::array<float, blockSize> silence {}, outL {}, outR {};
     float* in[] = { silence.data(), silence.data() };
     float* out[] = { outL.data(), outR.data() };
     bool prepared = false;
-    result.sizesPlayed.insert (lane.sizeAt (0.0));
-    auto render = playLane (source, &lane, 0.0f, laneSeconds, [&] (const MorvaneAudioProcessor& processor, float size) {
+    std::set<float> factors;
+    auto render = playLane (source, &lane, 0.0f, laneSeconds, [&] (const MorvaneAudioProcessor& processor, float) {
         if (! prepared)
         {
             // Where the lane starts, as the processor was prepared.
             engine.params = processor.getPlateParams();
             engine.params.roomSize = lane.sizeAt (0.0) * 0.01f;
             engine.prepare (rate);
+            factors.insert (engine.getTank().getRSFactor());
             prepared = true;
         }
         engine.params = processor.getPlateParams();
-        sent.emplace_back (MorvanePlateDSP::tankFactorFor (engine.params.roomSize), size);
-        const float before = engine.getTank().getRSFactor();
         engine.process (in, out, blockSize);
-        const float now = engine.getTank().getRSFactor();
-        if (now != before)
-            for (auto it = sent.rbegin(); it != sent.rend(); ++it)
-                if (it->first == now)
-                {
-                    result.sizesPlayed.insert (it->second);
-                    break;
-                }
+        factors.insert (engine.getTank().getRSFactor());
     });
-    result.output = render.output[0];
+    LaneRender result { render.output[0], {} };
+    for (float factor : factors)
+        result.sizesPlayed.insert (sizeGivingFactor (factor));
     return result;
 }
 
