@@ -292,15 +292,18 @@ LaneRender playLaneNotingSizes (float (*source) (long), const Lane& lane)
     return result;
 }
 
-// Each tonal source through every lane: `check (source, lane, played)`.
+// Each tonal source through each lane chosen (all by default): `check (source, lane, played)`.
 template <typename Check>
-void forEachTonalLane (Check&& check)
+void forEachTonalLane (Check&& check, std::vector<const Lane*> chosen = {})
 {
-    for (const auto& source : tonalSources)
+    if (chosen.empty())
         for (const auto& lane : lanes)
+            chosen.push_back (&lane);
+    for (const auto& source : tonalSources)
+        for (const auto* lane : chosen)
         {
-            SCOPED_TRACE (testing::Message() << source.what << ", " << lane.what);
-            check (source, lane, playLaneNotingSizes (source.source, lane));
+            SCOPED_TRACE (testing::Message() << source.what << ", " << lane->what);
+            check (source, *lane, playLaneNotingSizes (source.source, *lane));
         }
 }
 
@@ -330,24 +333,44 @@ TEST (CleanAudio, BassAndChordsStayInTuneWhileTheSizeMoves)
     });
 }
 
-// No held note should sink more than 6 dB below its quietest level at rest at
-// the sizes the plate played. (A note's level at rest swings by 20 dB within a
-// tenth of a percent of size, as modes move past it: only the sizes played tell
-// what a move adds.) Not reached yet: at each hand-over the old tank's note
-// rings on while the new tank's builds up, and the two meet in unrelated phases
-// once the sizes differ by more than a few samples, so a note can dip for a
-// moment. Run it with --gtest_also_run_disabled_tests to see where it stands.
+namespace
+{
+// How far (dB) a held note sinks below its quietest level at rest at the sizes
+// the plate played. (A note's level at rest swings by 20 dB within a tenth of a
+// percent of size, as modes move past it: only the sizes played tell what a
+// move adds.)
+double worstNoteLoss (const Tonal& source, const Lane& lane, const LaneRender& played)
+{
+    const auto moving = source.measure (played.output, (long) (lead * rate));
+    const auto quietestAtRest = quietestNotesAtRest (source, played.sizesPlayed);
+    double worstLoss = -1e300;
+    for (size_t k = 0; k < quietestAtRest.size(); ++k)
+        worstLoss = std::max (worstLoss, quietestAtRest[k] - moving.quietestNote[k]);
+    std::printf ("%-7s %-28s a note sinks %+.1f dB below its quietest at the %zu sizes played\n", source.what,
+                 lane.what, worstLoss, played.sizesPlayed.size());
+    return worstLoss;
+}
+} // namespace
+
+// A size lane that moves little is taken up where it stops, not handed over
+// between tanks on the way: no held note sinks more than 6 dB.
+TEST (CleanAudio, NoHeldNoteSinksWhileTheSizeMovesLittle)
+{
+    const Lane* movingLittle = &lanes[0];
+    forEachTonalLane ([] (const Tonal& source, const Lane& lane, const LaneRender& played) {
+        EXPECT_LE (worstNoteLoss (source, lane, played), 6.0);
+    }, { movingLittle });
+}
+
+// The same bound through every lane. Not reached where the size moves far: at
+// each hand-over the old tank's note rings on while the new tank's builds up,
+// and the two meet in unrelated phases once the sizes differ by more than a few
+// samples, so a note can dip for a moment. Run it with
+// --gtest_also_run_disabled_tests to see where it stands.
 TEST (CleanAudio, DISABLED_NoHeldNoteSinksWhileTheSizeMoves)
 {
     forEachTonalLane ([] (const Tonal& source, const Lane& lane, const LaneRender& played) {
-        const auto moving = source.measure (played.output, (long) (lead * rate));
-        const auto quietestAtRest = quietestNotesAtRest (source, played.sizesPlayed);
-        double worstLoss = -1e300;
-        for (size_t k = 0; k < quietestAtRest.size(); ++k)
-            worstLoss = std::max (worstLoss, quietestAtRest[k] - moving.quietestNote[k]);
-        std::printf ("%-7s %-28s a note sinks %+.1f dB below its quietest at the %zu sizes played\n", source.what,
-                     lane.what, worstLoss, played.sizesPlayed.size());
-        EXPECT_LE (worstLoss, 6.0);
+        EXPECT_LE (worstNoteLoss (source, lane, played), 6.0);
     });
 }
 
