@@ -13,8 +13,8 @@
 // that keeps moving (an automation lane, an LFO) is followed along a slow
 // two-stage smoothing, and only once that has moved more than followBand from
 // the size the tanks play: a fast LFO then settles on its mean instead of
-// handing over from one random size to the next, and a slow lane hands over in
-// a few steps.
+// handing over from one random size to the next, and a lane that moves less
+// than that is taken up where it stops.
 class SizeFollower
 {
 public:
