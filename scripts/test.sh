@@ -10,9 +10,9 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 
 "$root/scripts/install-deps.sh"
 
-run_ctest() {
+run_ctest() { # tree [label] [parallel jobs]
     echo "==> Running tests in $1 ${2:+(label $2)}"
-    ctest --test-dir "$1" --output-on-failure ${2:+-L "$2"}
+    ctest --test-dir "$1" --output-on-failure ${2:+-L "$2"} -j "${3:-1}"
 }
 
 # Warnings in our own code are fatal here.
@@ -54,7 +54,9 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c "$(declare -f run_ctest); run_cte
 
 wait_for_build build-asan
 build_in_background build-tsan thread "$thread_targets"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest "$root/build-asan" "unit|fuzz|audio|clap|host|tools"
+# Two at a time: the long listening renders run on one core, and the
+# ThreadSanitizer build is done well before they are.
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest "$root/build-asan" "unit|fuzz|audio|clap|host|tools" 2
 
 wait_for_build build-tsan
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest "$root/build-tsan" "unit|lifetime|host"
