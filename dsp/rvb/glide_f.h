@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 
 namespace rvb
 {
@@ -41,22 +40,6 @@ public:
     }
 
     static float mix (float from, float to, float position) noexcept { return from + (to - from) * position; }
-
-    // Gains for a cross-fade between two read heads of a line.
-    struct Gains
-    {
-        float from, to;
-    };
-    // For unrelated signals, whose powers add: together they keep the level.
-    // Only outside a feedback loop: for related signals the sum is up to 3 dB louder.
-    static Gains equalPower (float position) noexcept
-    {
-        const float angle = 1.5707963f * position;
-        return { std::cos (angle), std::sin (angle) };
-    }
-    // Inside a feedback loop: never louder than the louder head, so the loop
-    // cannot grow, at the price of a dip for unrelated signals mid-way.
-    static Gains complementary (float position) noexcept { return { 1.0f - position, position }; }
 
 private:
     long total = 1;

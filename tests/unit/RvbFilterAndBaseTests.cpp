@@ -225,14 +225,4 @@ TEST (RvbGlide, RisesSmoothlyAndEndsExactly)
     EXPECT_EQ (glide.value(), 1.0f);
     EXPECT_FALSE (glide.active());
     EXPECT_EQ (glide.next(), 1.0f);
-
-    // Cross-fade gains: equal power keeps unrelated signals' level; complementary
-    // gains never exceed unity together.
-    for (float u : { 0.0f, 0.3f, 0.5f, 1.0f })
-    {
-        const auto power = rvb::glide_f::equalPower (u);
-        EXPECT_NEAR (power.from * power.from + power.to * power.to, 1.0f, 1.0e-6f);
-        const auto sum = rvb::glide_f::complementary (u);
-        EXPECT_FLOAT_EQ (sum.from + sum.to, 1.0f);
-    }
 }
