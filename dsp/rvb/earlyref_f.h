@@ -57,8 +57,6 @@ public:
     long getCrossDelaySamples() const noexcept { return crossDelaySamples; }
     long getLineSizeL() const noexcept { return lineL.getsize(); }
     long getLineSizeR() const noexcept { return lineR.getsize(); }
-    float getDelayL (long i) const noexcept { return delayL[i]; }
-    float getGainL (long i) const noexcept { return gainL[i]; }
     const biquad_f& getCrossAllpassL() const noexcept { return crossAP_L; }
     const biquad_f& getDiffusionAllpassL() const noexcept { return diffAP_L; }
 
