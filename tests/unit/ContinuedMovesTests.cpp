@@ -273,16 +273,14 @@ LaneRender playLaneNotingSizes (float (*source) (long), const Lane& lane)
     bool prepared = false;
     std::set<float> factors;
     auto render = playLane (source, &lane, 0.0f, laneSeconds, [&] (const MorvaneAudioProcessor& processor, float) {
+        engine.params = processor.getPlateParams();
         if (! prepared)
         {
-            // Where the lane starts, as the processor was prepared.
-            engine.params = processor.getPlateParams();
-            engine.params.roomSize = lane.sizeAt (0.0) * 0.01f;
+            // The first block's record is the lane's start, where the processor was prepared.
             engine.prepare (rate);
             factors.insert (engine.getTank().getRSFactor());
             prepared = true;
         }
-        engine.params = processor.getPlateParams();
         engine.process (in, out, blockSize);
         factors.insert (engine.getTank().getRSFactor());
     });
