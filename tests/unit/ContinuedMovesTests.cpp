@@ -232,11 +232,10 @@ const Tonal tonalSources[] = {
       [] (const std::vector<float>& s, long from) { return tuningOf (s, from, padFrequencies); } },
 };
 
-// The size (%) whose setting gives the tanks this factor, as the processor reads
+// The size (%) whose setting gives the tanks this factor, as `rig`'s processor reads
 // the parameter; the nearest one where no setting gives it exactly.
-float sizeGivingFactor (float factor)
+float sizeGivingFactor (ProcessorRig& rig, float factor)
 {
-    ProcessorRig rig (rate, blockSize);
     auto factorOf = [&] (float size) {
         rig.set (mv::ids::roomSize, size);
         return MorvanePlateDSP::tankFactorFor (rig.get (mv::ids::roomSize) * 0.01f);
@@ -285,8 +284,9 @@ LaneRender playLaneNotingSizes (float (*source) (long), const Lane& lane)
         factors.insert (engine.getTank().getRSFactor());
     });
     LaneRender result { render.output[0], {} };
+    ProcessorRig rig (rate, blockSize);
     for (float factor : factors)
-        result.sizesPlayed.insert (sizeGivingFactor (factor));
+        result.sizesPlayed.insert (sizeGivingFactor (rig, factor));
     return result;
 }
 
