@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 // What the VST3 component itself saved, out of JUCE's hosting wrapper.
@@ -28,20 +30,31 @@ void setComponentState (juce::AudioPluginInstance& vst3, const std::vector<uint8
 }
 
 // Every parameter the same in both: CLAP gives a choice as its index, the rest
-// normalised as VST3 does.
+// normalised as VST3 does. The hosting side learns of a preset's values through
+// messages, so they are given a few seconds to arrive on a busy machine.
 void expectSameValues (juce::AudioPluginInstance& vst3, const claphost::Instance& clap)
 {
     const auto clapParameters = clap.parameters();
     ASSERT_EQ (clapParameters.size() + 1, (size_t) vst3.getParameters().size()); // VST3 adds its bypass
-    for (size_t i = 0; i < clapParameters.size(); ++i)
-    {
-        auto* parameter = vst3.getParameters()[(int) i];
+    auto expectedValue = [&] (size_t i) {
         const auto& info = clapParameters[i];
-        SCOPED_TRACE (info.name);
-        double expected = parameter->getValue();
+        double expected = vst3.getParameters()[(int) i]->getValue();
         if ((info.flags & CLAP_PARAM_IS_STEPPED) != 0)
             expected = std::round (expected * info.max_value);
-        EXPECT_NEAR (clap.value (info.id), expected, 1.0e-6);
+        return expected;
+    };
+    auto allAgree = [&] {
+        for (size_t i = 0; i < clapParameters.size(); ++i)
+            if (std::abs (clap.value (clapParameters[i].id) - expectedValue (i)) > 1.0e-6)
+                return false;
+        return true;
+    };
+    for (int wait = 0; wait < 100 && ! allAgree(); ++wait)
+        hosted::pumpMessages (20);
+    for (size_t i = 0; i < clapParameters.size(); ++i)
+    {
+        SCOPED_TRACE (clapParameters[i].name);
+        EXPECT_NEAR (clap.value (clapParameters[i].id), expectedValue (i), 1.0e-6);
     }
 }
 } // namespace
