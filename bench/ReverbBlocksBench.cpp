@@ -13,6 +13,7 @@ constexpr long blockSize = 256;
 template <typename Reverb>
 void runStereoBlocks (benchmark::State& state)
 {
+    rvb::ScopedFlushToZero flushToZero;
     Reverb reverb;
     reverb.setSampleRate (48000.0f);
     std::vector<float> inL (blockSize), inR (blockSize), outL (blockSize), outR (blockSize);
@@ -37,6 +38,7 @@ void runStereoBlocks (benchmark::State& state)
 // producer moving the decay control.
 static void PlateTankDecayGliding48kStereo256 (benchmark::State& state)
 {
+    rvb::ScopedFlushToZero flushToZero;
     rvb::strev_f tank;
     tank.setSampleRate (48000.0f);
     tank.reserveRSFactor (0.99f);

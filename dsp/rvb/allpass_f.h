@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ringbuffer_f.h"
-#include "sanitize.h"
 
 namespace rvb
 {
@@ -60,7 +59,7 @@ private:
                 const float g = feedbackAt (start + k);
                 const float o = stored[k];
                 const float w = x[k] + g * o;
-                x[k] = sanitizeFlat (o - g * w);
+                x[k] = o - g * w;
                 stored[k] = w;
             }
             pushRun (stored, piece);
@@ -80,7 +79,7 @@ private:
         const float y = o - feedback * w;
         buffer[index] = w;
         advance();
-        return sanitize (y);
+        return y;
     }
 
     float feedback = 0.0f;

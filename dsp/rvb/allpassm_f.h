@@ -1,7 +1,6 @@
 #pragma once
 
 #include "interpolation.h"
-#include "sanitize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,7 +122,7 @@ private:
                 d += n;
             const long d1 = d + 1 > n ? 1 : d + 1;
 
-            const float g = sanitize (positions.eta[k] * (read (d) - last) + read (d1));
+            const float g = positions.eta[k] * (read (d) - last) + read (d1);
             last = g;
 
             const float w = g * feedback + x;

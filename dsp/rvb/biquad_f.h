@@ -1,15 +1,15 @@
 #pragma once
 
-#include "sanitize.h"
+#include <cmath>
 
 namespace rvb
 {
 // One step of a direct form I section on any number type with +, - and * (a float,
-// or two lanes of them), with `clean` applied to the output.
-template <typename T, typename Clean>
-T biquadStep (T x, T& x1, T& x2, T& y1, T& y2, T a1, T a2, T b0, T b1, T b2, Clean&& clean) noexcept
+// or two lanes of them).
+template <typename T>
+T biquadStep (T x, T& x1, T& x2, T& y1, T& y2, T a1, T a2, T b0, T b1, T b2) noexcept
 {
-    const T y = clean ((b1 * x1 + b2 * x2 + b0 * x) - (a1 * y1 + a2 * y2));
+    const T y = (b1 * x1 + b2 * x2 + b0 * x) - (a1 * y1 + a2 * y2);
     x2 = x1;
     x1 = x;
     y2 = y1;
@@ -24,10 +24,11 @@ public:
     // Constant-bandwidth all-pass (bandwidth in octaves) of the audio-EQ cookbook.
     void setAllpass (float frequency, float bandwidthOctaves, float sampleRate) noexcept;
     void mute() noexcept { x1 = x2 = y1 = y2 = 0.0f; }
+    bool isFinite() const noexcept { return std::isfinite (x1 + x2 + y1 + y2); }
 
     float process (float x) noexcept
     {
-        return biquadStep (x, x1, x2, y1, y2, a1, a2, b0, b1, b2, [] (float v) noexcept { return sanitize (v); });
+        return biquadStep (x, x1, x2, y1, y2, a1, a2, b0, b1, b2);
     }
 
     float a1 = 0.0f, a2 = 0.0f, b0 = 1.0f, b1 = 0.0f, b2 = 0.0f;

@@ -9,7 +9,6 @@ public:
     void setCutOnFreq (float frequency, float sampleRate) noexcept;
     void mute() noexcept { x1 = y1 = 0.0f; }
 
-    // Unsanitised; the tank sanitises the value it continues with.
     float process (float x) noexcept
     {
         const float y = coef * y1 + (x - x1);

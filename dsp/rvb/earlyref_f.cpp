@@ -187,6 +187,15 @@ void rvb::earlyref_f::processreplace (float* inL, float* inR, float* outL, float
         k += m;
     }
     processSamples (inL + k, inR + k, outL + k, outR + k, n - k);
+
+    // Whatever non-finite value came in has reached the filters by now (the cross
+    // delays are a few samples long).
+    if (! crossAP_L.isFinite() || ! crossAP_R.isFinite() || ! diffAP_L.isFinite() || ! diffAP_R.isFinite()
+        || ! allFinite ({ outLP_L.s, outLP_R.s, outHP_L.s, outHP_R.s }))
+    {
+        mute();
+        muteOutputFilters();
+    }
 }
 
 void rvb::earlyref_f::Travel::land (const float* delays, long count) noexcept

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sanitize.h"
+#include <cmath>
 
 namespace rvb
 {
@@ -12,11 +12,12 @@ public:
     void setLPF (float cutoff, float sampleRate) noexcept;
     void setHPF (float cutoff, float sampleRate) noexcept;
     void mute() noexcept { s = 0.0f; }
+    bool isFinite() const noexcept { return std::isfinite (s); }
 
     float process (float x) noexcept
     {
-        const float y = sanitize (b1 * x + s);
-        s = sanitize (a * y + b2 * x);
+        const float y = b1 * x + s;
+        s = a * y + b2 * x;
         return y;
     }
 

@@ -58,18 +58,6 @@ inline lanes_f selectWhereGreater (lanes_f x, lanes_f y, lanes_f a, lanes_f b) n
     return _mm_or_ps (_mm_and_ps (greater, a), _mm_andnot_ps (greater, b));
 }
 
-// sanitize() on each lane.
-inline lanes_f sanitizeLanes (lanes_f value) noexcept
-{
-    // With 2^23 added to the magnitude's bits, normal numbers are exactly the
-    // signed values above 0x00ffffff: zeros and subnormals stay below, infinities
-    // and NaNs wrap to negative. Zeros are kept by a second test.
-    const __m128i magnitude = _mm_and_si128 (_mm_castps_si128 (value), _mm_set1_epi32 (0x7fffffff));
-    const __m128i normal = _mm_cmpgt_epi32 (_mm_add_epi32 (magnitude, _mm_set1_epi32 (0x00800000)),
-                                            _mm_set1_epi32 (0x00ffffff));
-    const __m128i zero = _mm_cmpeq_epi32 (magnitude, _mm_setzero_si128());
-    return _mm_and_ps (value, _mm_castsi128_ps (_mm_or_si128 (normal, zero)));
-}
 #else
 struct lanes_f
 {
@@ -86,8 +74,6 @@ inline void unpack (lanes_f value, float& left, float& right) noexcept
     left = value.left;
     right = value.right;
 }
-
-inline lanes_f sanitizeLanes (lanes_f value) noexcept { return { sanitize (value.left), sanitize (value.right) }; }
 
 inline lanes_f lanesAt (const float* left, const float* right, long k) noexcept { return { left[k], right[k] }; }
 
@@ -135,7 +121,7 @@ public:
 
     lanes_f process (lanes_f x) noexcept
     {
-        return biquadStep (x, x1, x2, y1, y2, a1, a2, b0, b1, b2, [] (lanes_f v) noexcept { return sanitizeLanes (v); });
+        return biquadStep (x, x1, x2, y1, y2, a1, a2, b0, b1, b2);
     }
 
 private:
@@ -157,8 +143,8 @@ public:
 
     lanes_f process (lanes_f x) noexcept
     {
-        const lanes_f y = sanitizeLanes (b1 * x + s);
-        s = sanitizeLanes (a * y + b2 * x);
+        const lanes_f y = b1 * x + s;
+        s = a * y + b2 * x;
         return y;
     }
 
@@ -202,8 +188,8 @@ public:
         if (! inStep)
             return lanes (left.process(), right.process());
         const lanes_f out = clampLanes (im, -1.0f, 1.0f);
-        const lanes_f nextRe = sanitizeLanes (re * c - s * im);
-        const lanes_f nextIm = sanitizeLanes (c * im + re * s);
+        const lanes_f nextRe = re * c - s * im;
+        const lanes_f nextIm = c * im + re * s;
         re = nextRe;
         im = nextIm;
         if (count++ > left.renormLimit)

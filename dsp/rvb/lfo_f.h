@@ -1,6 +1,5 @@
 #pragma once
 
-#include "sanitize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,8 +23,8 @@ public:
     float process() noexcept
     {
         const float out = std::clamp (im, -1.0f, 1.0f);
-        const float nextRe = sanitize (re * stepCos - stepSin * im);
-        const float nextIm = sanitize (stepCos * im + re * stepSin);
+        const float nextRe = re * stepCos - stepSin * im;
+        const float nextIm = stepCos * im + re * stepSin;
         re = nextRe;
         im = nextIm;
         if (renormCount++ > renormLimit)

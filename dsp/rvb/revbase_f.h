@@ -1,13 +1,16 @@
 #pragma once
 
 #include "delay_f.h"
+#include "denormals.h"
 
 namespace rvb
 {
 // Common base of the tank and the early reflections: sample rate and size factor,
 // pre-delay lines, wet/dry/width gains, length scaling. Every internal call goes
 // through the virtual table so a derived setFsFactors or mute takes effect inside
-// setSampleRate and setRSFactor.
+// setSampleRate and setRSFactor. The blocks run with flush-to-zero and
+// denormals-are-zero set by their caller (ScopedFlushToZero) and clear themselves
+// when a non-finite value gets in.
 class revbase_f
 {
 public:

@@ -290,6 +290,11 @@ void rvb::strev_f::processreplace (float* inL, float* inR, float* outL, float* o
         k += m;
     }
     processSamples (inL + k, inR + k, outL + k, outR + k, n - k);
+
+    // A non-finite input stays in the DC blocker's state; an overflow in the loop
+    // reaches its damping filters.
+    if (! allFinite ({ dcCut.y1, inDampLP.s, tankDampLP_L.s, tankDampLP_R.s, outDampLP_L.s, outDampLP_R.s }))
+        mute();
 }
 
 void rvb::strev_f::processSamples (const float* inL, const float* inR, float* outL, float* outR, long n,
@@ -359,8 +364,8 @@ void rvb::strev_f::finishRun (const float* inL, const float* inR, float* yL, flo
     dryDelayR.processRun (inR, dryRight.data(), m);
     for (long k = 0; k < m; ++k)
     {
-        outL[k] = sanitizeFlat (dryR * dryL[k] + (wet1 * wetLeft[k] + wet2 * wetRight[k]));
-        outR[k] = sanitizeFlat (dryR * dryRight[k] + (wet1 * wetRight[k] + wet2 * wetLeft[k]));
+        outL[k] = dryR * dryL[k] + (wet1 * wetLeft[k] + wet2 * wetRight[k]);
+        outR[k] = dryR * dryRight[k] + (wet1 * wetRight[k] + wet2 * wetLeft[k]);
     }
 }
 
@@ -377,7 +382,7 @@ void rvb::strev_f::recurseIndependent (const float* inL, const float* inR, long 
     const lanes_f wandering = lanes (wander, wander);
     for (long k = 0; k < m; ++k)
     {
-        d[k] = inputDamp.process (sanitize (blocker.process ((inL[k] + inR[k]) * 0.5f)));
+        d[k] = inputDamp.process (blocker.process ((inL[k] + inR[k]) * 0.5f));
 
         const float shared = modNoise * noiseSamples[k];
         storeLanes (modulation.process (wandering * (oscillators.process() + lanes (shared, -shared))), modL.data(),

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "rvb/denormals.h"
+
 #include <cstdlib>
 
 #if MORVANE_HOST_TEST_MAIN
@@ -35,6 +37,8 @@ int main (int argc, char** argv)
 #endif
     int result = 0;
     {
+        // As a host's audio thread: the reverb blocks rely on it.
+        rvb::ScopedFlushToZero flushToZero;
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
     }

@@ -5,7 +5,6 @@
 #include "rvb/interpolation.h"
 #include "rvb/lane_pair.h"
 #include "rvb/primes.h"
-#include "rvb/sanitize.h"
 #include "rvb/slot_f.h"
 
 #include <gtest/gtest.h>
@@ -27,50 +26,6 @@ std::vector<float> run (Line& line, std::vector<float> input)
     return input;
 }
 } // namespace
-
-TEST (RvbSanitize, ZeroesOnlyNonFiniteAndSubnormalValues)
-{
-    EXPECT_EQ (rvb::sanitize (std::numeric_limits<float>::quiet_NaN()), 0.0f);
-    EXPECT_EQ (rvb::sanitize (std::numeric_limits<float>::infinity()), 0.0f);
-    EXPECT_EQ (rvb::sanitize (-std::numeric_limits<float>::infinity()), 0.0f);
-    EXPECT_EQ (rvb::sanitize (std::numeric_limits<float>::denorm_min()), 0.0f);
-    EXPECT_EQ (rvb::sanitize (-1.0e-39f), 0.0f);
-    EXPECT_EQ (rvb::sanitize (std::numeric_limits<float>::min()), std::numeric_limits<float>::min());
-    EXPECT_EQ (rvb::sanitize (-0.25f), -0.25f);
-    EXPECT_EQ (rvb::sanitize (0.0f), 0.0f);
-}
-
-// The branch-free and two-lane forms give sanitize's bits for a spread of bit
-// patterns across every range, and for each range's edges.
-TEST (RvbSanitize, EveryFormAgreesToTheBit)
-{
-    auto bitsOf = [] (float v) {
-        std::uint32_t b;
-        std::memcpy (&b, &v, sizeof b);
-        return b;
-    };
-    auto check = [&] (std::uint32_t bits) {
-        // Classified by the bits: the FPU may be treating subnormals as zero.
-        const std::uint32_t exponent = (bits >> 23) & 0xffu;
-        const bool zero = (bits & 0x7fffffffu) == 0;
-        const std::uint32_t expected = (exponent != 0 && exponent != 0xffu) || zero ? bits : 0u;
-        float x, y;
-        std::memcpy (&x, &bits, sizeof x);
-        std::memcpy (&y, &(bits ^= 0x5a5a5a5au), sizeof y); // a different value in the other lane
-        float left, right;
-        rvb::unpack (rvb::sanitizeLanes (rvb::lanes (x, y)), left, right);
-        return bitsOf (rvb::sanitize (x)) == expected && bitsOf (rvb::sanitizeFlat (x)) == expected
-               && bitsOf (left) == expected && bitsOf (right) == bitsOf (rvb::sanitize (y));
-    };
-    long failures = 0;
-    for (std::uint64_t bits = 0; bits <= 0xffffffffull; bits += 4093)
-        failures += check ((std::uint32_t) bits) ? 0 : 1;
-    for (std::uint32_t edge : { 0u, 1u, 0x007fffffu, 0x00800000u, 0x00800001u, 0x3f800000u, 0x7f7fffffu, 0x7f800000u,
-                                0x7f800001u, 0x7fc00000u, 0x7fffffffu })
-        for (std::uint32_t sign : { 0u, 0x80000000u })
-            failures += check (edge | sign) ? 0 : 1;
-    EXPECT_EQ (failures, 0);
-}
 
 TEST (RvbInterpolation, FloorAgreesAcrossWholeNumbersAndBetween)
 {

@@ -1,15 +1,19 @@
 #include "rvb/biquad_f.h"
 #include "rvb/dccut_f.h"
+#include "rvb/earlyref_f.h"
 #include "rvb/glide_f.h"
 #include "rvb/iir1_f.h"
 #include "rvb/lane_pair.h"
 #include "rvb/lfo_f.h"
 #include "rvb/revbase_f.h"
+#include "rvb/strev_f.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace
@@ -47,8 +51,9 @@ TEST (RvbIir1, QuarterRateDesignsAreTwoPointAverageAndDifference)
     EXPECT_NEAR (h, 0.0f, 1.0e-5f);
 }
 
-TEST (RvbIir1, StateNeverHoldsSubnormals)
+TEST (RvbIir1, StateNeverHoldsSubnormalsUnderFlushToZero)
 {
+    rvb::ScopedFlushToZero flushToZero;
     rvb::iir1_f filter;
     filter.setLPF (50.0f, 48000.0f);
     filter.process (1.0f);
@@ -225,4 +230,50 @@ TEST (RvbGlide, RisesSmoothlyAndEndsExactly)
     EXPECT_EQ (glide.value(), 1.0f);
     EXPECT_FALSE (glide.active());
     EXPECT_EQ (glide.next(), 1.0f);
+}
+
+// A NaN or an infinity in the input may reach the output, but each block clears
+// itself within a few blocks and then plays as a fresh one.
+TEST (RvbBlocks, ANonFiniteInputIsClearedAndTheBlockPlaysOn)
+{
+    rvb::ScopedFlushToZero flushToZero;
+    for (float poison : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -3.0e38f })
+    {
+        std::unique_ptr<rvb::revbase_f> blocks[] = { std::make_unique<rvb::strev_f>(),
+                                                     std::make_unique<rvb::earlyref_f>() };
+        for (auto& block : blocks)
+        {
+            SCOPED_TRACE (poison);
+            block->setSampleRate (48000.0f);
+            block->mute();
+            constexpr long n = 256;
+            std::vector<float> inL (n, 0.1f), inR (n, -0.1f), outL (n), outR (n);
+            block->processreplace (inL.data(), inR.data(), outL.data(), outR.data(), n);
+            inL[100] = poison;
+            inR[200] = poison;
+            block->processreplace (inL.data(), inR.data(), outL.data(), outR.data(), n);
+            inL[100] = 0.1f;
+            inR[200] = -0.1f;
+            auto finite = [&] {
+                for (long i = 0; i < n; ++i)
+                    if (! std::isfinite (outL[(size_t) i]) || ! std::isfinite (outR[(size_t) i]))
+                        return false;
+                return true;
+            };
+            int untilFinite = 0;
+            do
+                block->processreplace (inL.data(), inR.data(), outL.data(), outR.data(), n);
+            while (! finite() && ++untilFinite < 40);
+            EXPECT_LT (untilFinite, 40);
+            for (int later = 0; later < 10; ++later)
+            {
+                block->processreplace (inL.data(), inR.data(), outL.data(), outR.data(), n);
+                ASSERT_TRUE (finite());
+            }
+            float energy = 0.0f;
+            for (long i = 0; i < n; ++i)
+                energy += outL[(size_t) i] * outL[(size_t) i];
+            EXPECT_GT (energy, 0.0f);
+        }
+    }
 }
