@@ -20,7 +20,7 @@ public:
         return y;
     }
 
-    // process over a run (x and y apart), in pieces no longer than the line.
+    // process over a run (x and y apart).
     void processRun (const float* x, float* y, long m) noexcept
     {
         if (buffer == nullptr)
@@ -28,19 +28,15 @@ public:
             std::copy (x, x + m, y);
             return;
         }
-        if (size < 1)
-        {
-            pushRun (x, m);
-            std::copy (x, x + m, y);
-            return;
-        }
-        for (long start = 0; start < m;)
-        {
-            const long piece = std::min (m - start, size);
-            peekRun (piece, y + start);
-            pushRun (x + start, piece);
-            start += piece;
-        }
+        // What the line holds comes out first, then the run's own input, size
+        // samples late. Of the run, the ring keeps what the last `capacity` pushes
+        // would leave in it.
+        const long held = std::min (m, size);
+        peekRun (held, y);
+        std::copy (x, x + (m - held), y + held);
+        const long kept = std::min (m, capacity);
+        index = (index + (m - kept)) & mask;
+        pushRun (x + (m - kept), kept);
     }
 
     // process reading a cross-fade from the tap at length `from` to the tap at `to`
