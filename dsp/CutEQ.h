@@ -49,7 +49,7 @@ public:
         if (numChannels < 1 || numSamples < 1)
             return;
 
-        if (cutoff.isMoving() || cutoff.getTarget() != lastCutoff)
+        if (isMoving())
         {
             // All channels move together, sample by sample, on straight lines
             // between designs a few samples apart.
@@ -96,6 +96,25 @@ public:
         }
     }
 
+    // This cut, then `next` (the other kind) on the same buffer: with both at rest
+    // on a stereo buffer, in one pass (the same output to the bit).
+    template <bool nextIsHighPass>
+    void processBlockThen (CutEQ<SampleType, nextIsHighPass>& next, juce::AudioBuffer<SampleType>& buffer) noexcept
+    {
+        const int numSamples = buffer.getNumSamples();
+        if (isMoving() || next.isMoving() || buffer.getNumChannels() != 2 || sections.size() < 2
+            || next.sections.size() < 2)
+        {
+            processBlock (buffer);
+            next.processBlock (buffer);
+            return;
+        }
+        sections[0].c = sections[1].c = designed;
+        next.sections[0].c = next.sections[1].c = next.designed;
+        sections[0].processPairThen (sections[1], next.sections[0], next.sections[1], buffer.getWritePointer (0),
+                                     buffer.getWritePointer (1), numSamples);
+    }
+
     // The design's six values (b0, b1, b2, a0, a1, a2) for a cut-off; above just
     // below half the sample rate the cut-off is limited, where the designs break.
     std::array<float, 6> designFor (float f) const noexcept
@@ -120,6 +139,14 @@ public:
     static constexpr float maximumCutoffRatio = 0.495f;
 
 private:
+    template <typename, bool>
+    friend class CutEQ;
+
+    bool isMoving() const noexcept
+    {
+        return cutoff.isMoving() || cutoff.getTarget() != lastCutoff;
+    }
+
     // a0 is exactly 1, so the design needs no normalising: b0, b1, b2, a1, a2.
     void design (float f) noexcept
     {

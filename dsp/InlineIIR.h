@@ -131,6 +131,15 @@ struct SecondOrderSection
         rvb::unpack (z1, s1, other.s1);
     }
 
+    // A stereo pair through this section and `other` (the right channel's state,
+    // this section's coefficients), then through `nextLeft` and `nextRight` (with
+    // nextLeft's coefficients): one
+    // four-lane register holds the first sections on sample i and the second ones
+    // on sample i - 1, the same arithmetic per lane, so the same output to the bit
+    // as process() of each in turn.
+    void processPairThen (SecondOrderSection& other, SecondOrderSection& nextLeft, SecondOrderSection& nextRight,
+                          float* left, float* right, int numSamples) noexcept;
+
     // Passes its input through unchanged, to the bit: numerator equal to the
     // denominator and nothing left in the state.
     bool isExactIdentity() const noexcept
@@ -138,4 +147,52 @@ struct SecondOrderSection
         return c[0] == 1.0f && c[1] == c[3] && c[2] == c[4] && s0 == 0.0f && s1 == 0.0f;
     }
 };
+
+inline void SecondOrderSection::processPairThen (SecondOrderSection& other, SecondOrderSection& nextLeft,
+                                                 SecondOrderSection& nextRight, float* left, float* right,
+                                                 int numSamples) noexcept
+{
+    if (numSamples < 1)
+        return;
+#if defined(__SSE2__)
+    const auto& next = nextLeft.c;
+    auto both = [&] (size_t i) noexcept { return _mm_setr_ps (c[i], c[i], next[i], next[i]); };
+    const __m128 b0 = both (0), b1 = both (1), b2 = both (2), a1 = both (3), a2 = both (4);
+    __m128 z0 = _mm_setr_ps (s0, other.s0, nextLeft.s0, nextRight.s0);
+    __m128 z1 = _mm_setr_ps (s1, other.s1, nextLeft.s1, nextRight.s1);
+    auto input = [&] (int i) noexcept { return rvb::lanesAt (left, right, i); };
+    // Keeps lanes 0, 1 of `first` and 2, 3 of `second`.
+    auto join = [] (__m128 first, __m128 second) noexcept { return _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 2, 1, 0)); };
+
+    // Sample 0 through the first sections alone: the second ones keep their state.
+    const __m128 waiting0 = z0, waiting1 = z1;
+    __m128 y = secondOrderStep (input (0), z0, z1, b0, b1, b2, a1, a2);
+    z0 = join (z0, waiting0);
+    z1 = join (z1, waiting1);
+    for (int i = 1; i < numSamples; ++i)
+    {
+        y = secondOrderStep (_mm_movelh_ps (input (i), y), z0, z1, b0, b1, b2, a1, a2);
+        rvb::storeLanes (_mm_movehl_ps (y, y), left, right, i - 1);
+    }
+    // The last sample through the second sections alone.
+    const __m128 done0 = z0, done1 = z1;
+    y = secondOrderStep (_mm_movelh_ps (y, y), z0, z1, b0, b1, b2, a1, a2);
+    rvb::storeLanes (_mm_movehl_ps (y, y), left, right, numSamples - 1);
+    z0 = join (done0, z0);
+    z1 = join (done1, z1);
+
+    alignas (16) float state[2][4];
+    _mm_store_ps (state[0], z0);
+    _mm_store_ps (state[1], z1);
+    SecondOrderSection* sections[] = { this, &other, &nextLeft, &nextRight };
+    for (size_t lane = 0; lane < 4; ++lane)
+    {
+        sections[lane]->s0 = state[0][lane];
+        sections[lane]->s1 = state[1][lane];
+    }
+#else
+    processPair (other, left, right, numSamples);
+    nextLeft.processPair (nextRight, left, right, numSamples);
+#endif
+}
 } // namespace mv

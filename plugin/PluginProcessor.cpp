@@ -315,8 +315,7 @@ void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer
         sendBuffer.applyGain (sendTrim);
     }
 
-    inputLoCut.processBlock (sendBuffer);
-    inputHiCut.processBlock (sendBuffer);
+    inputLoCut.processBlockThen (inputHiCut, sendBuffer);
 
     // While the wet path fades out for a restart, the old settings play on.
     if (! restoring && ! restarts.isRestarting())
@@ -329,8 +328,7 @@ void MorvaneAudioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer
     plate.process (sendBuffer.getArrayOfWritePointers(), wetBuffer.getArrayOfWritePointers(), numSamples);
     wetBuffer.applyGain (returnTrim);
 
-    wetLoCut.processBlock (wetBuffer);
-    wetHiCut.processBlock (wetBuffer);
+    wetLoCut.processBlockThen (wetHiCut, wetBuffer);
 
     focus.process (buffer, wetBuffer, read (chainParameters.focusStrength), read (chainParameters.focusRecovery));
 

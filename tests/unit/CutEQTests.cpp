@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 // Steady-state gain of a settled filter for a sine at `frequency`.
@@ -113,6 +115,55 @@ TEST (CutEQ, StaysStableWhenTheCutoffReachesHalfTheRate)
                 ASSERT_TRUE (testsignals::allFinite (buffer));
                 ASSERT_LT (buffer.getMagnitude (0, buffer.getNumSamples()), 8.0f);
             }
+        }
+    }
+}
+
+// A low cut then a high cut in one pass gives what the two give one after the
+// other, to the bit: at rest, while either glides, over blocks of any length.
+TEST (CutEQ, TwoCutsInOnePassMatchThemInTurn)
+{
+    struct Case
+    {
+        float lowCut, highCut, lowCutLater;
+        int blockSize;
+    };
+    for (const auto& c : { Case { 20.0f, 20000.0f, 20.0f, 512 }, Case { 120.0f, 6500.0f, 120.0f, 1 },
+                           Case { 60.0f, 14000.0f, 400.0f, 37 }, Case { 1000.0f, 1000.0f, 20.0f, 256 } })
+    {
+        SCOPED_TRACE (c.blockSize);
+        CutEQ<float, true> lowA, lowB;
+        CutEQ<float, false> highA, highB;
+        for (auto* low : { &lowA, &lowB })
+        {
+            low->prepare (48000.0, 2);
+            low->setCutoffNow (c.lowCut);
+        }
+        for (auto* high : { &highA, &highB })
+        {
+            high->prepare (48000.0, 2);
+            high->setCutoffNow (c.highCut);
+        }
+        juce::AudioBuffer<float> inTurn (2, c.blockSize), inOnePass (2, c.blockSize);
+        juce::Random random (7);
+        for (int block = 0; block < 4000 / c.blockSize + 40; ++block)
+        {
+            if (block == 20)
+            {
+                lowA.setTargetCutoff (c.lowCutLater);
+                lowB.setTargetCutoff (c.lowCutLater);
+            }
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < c.blockSize; ++i)
+                    inTurn.setSample (channel, i, random.nextFloat() - 0.5f);
+            inOnePass.makeCopyOf (inTurn);
+            lowA.processBlock (inTurn);
+            highA.processBlock (inTurn);
+            lowB.processBlockThen (highB, inOnePass);
+            for (int channel = 0; channel < 2; ++channel)
+                ASSERT_EQ (0, std::memcmp (inTurn.getReadPointer (channel), inOnePass.getReadPointer (channel),
+                                           sizeof (float) * (size_t) c.blockSize))
+                    << "block " << block;
         }
     }
 }
