@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 // Decides when the whole chain may stop computing: only after the input has been
 // digital silence and the reverb's output below silenceLevel for longer than any
@@ -47,9 +49,20 @@ public:
         return asleep && ! wasAsleep;
     }
 
+    // Every sample +0 or -0: no bit but the sign set anywhere (the test an idle
+    // chain runs on every block, so it is the cheapest one there is).
     static bool isDigitalSilence (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
     {
-        return isBelow (buffer, numSamples, 0.0f);
+        return forEachStretch (buffer, numSamples, [] (const float* samples, int start, int end) noexcept {
+            std::uint32_t bits = 0;
+            for (int i = start; i < end; ++i)
+            {
+                std::uint32_t word;
+                std::memcpy (&word, samples + i, sizeof word);
+                bits |= word;
+            }
+            return (bits & 0x7fffffffu) == 0;
+        });
     }
 
     static bool isSilent (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
@@ -60,13 +73,25 @@ public:
 private:
     static bool isBelow (const juce::AudioBuffer<float>& buffer, int numSamples, float level) noexcept
     {
+        return forEachStretch (buffer, numSamples, [level] (const float* samples, int start, int end) noexcept {
+            int above = 0;
+            for (int i = start; i < end; ++i)
+                above += ! (std::abs (samples[i]) <= level); // NaN fails every comparison
+            return above == 0;
+        });
+    }
+
+    // Whether `quiet` holds for every stretch of every channel: stretches tested
+    // without a branch per sample (loops the compiler runs four samples at a
+    // time), the answer taken after each.
+    template <typename Quiet>
+    static bool forEachStretch (const juce::AudioBuffer<float>& buffer, int numSamples, Quiet&& quiet) noexcept
+    {
+        constexpr int stretch = 64;
         for (int c = 0; c < buffer.getNumChannels(); ++c)
-        {
-            const float* samples = buffer.getReadPointer (c);
-            for (int i = 0; i < numSamples; ++i)
-                if (! (std::abs (samples[i]) <= level))
+            for (int start = 0; start < numSamples; start += stretch)
+                if (! quiet (buffer.getReadPointer (c), start, std::min (numSamples, start + stretch)))
                     return false;
-        }
         return true;
     }
 

@@ -13,8 +13,11 @@ inline constexpr float inputCeiling = 1000.0f;
 // ceiling.
 inline void guardInput (float* samples, int numSamples) noexcept
 {
+    // Written back whatever it holds, so that the loop runs four samples at a time.
     for (int i = 0; i < numSamples; ++i)
-        if (! (std::abs (samples[i]) <= inputCeiling)) // NaN fails every comparison
-            samples[i] = 0.0f;
+    {
+        const float x = samples[i];
+        samples[i] = std::abs (x) <= inputCeiling ? x : 0.0f; // NaN fails every comparison
+    }
 }
 } // namespace mv
