@@ -1,11 +1,13 @@
 #pragma once
 
+#include "HalfBandOversampler.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <vector>
 
 // Soft tanh saturation at twice the sample rate. At or below 0.1 % it is bypassed
 // exactly: no oversampling, no curve.
@@ -15,12 +17,10 @@ class AnalogWarmth
 public:
     void prepare (double sampleRate, int numChannels, int maximumBlockSize)
     {
-        oversampler = std::make_unique<juce::dsp::Oversampling<SampleType>> (
-            (size_t) std::max (1, numChannels), 1, juce::dsp::Oversampling<SampleType>::filterHalfBandPolyphaseIIR,
-            true, false);
         maxBlock = std::max (1, maximumBlockSize);
-        oversampler->initProcessing ((size_t) maxBlock);
         oversamplerChannels = std::max (1, numChannels);
+        oversampler.prepare (oversamplerChannels, maxBlock);
+        pieceChannels.assign ((size_t) oversamplerChannels, nullptr);
         // Every preparation starts where the first one did (a ramp up from 0), so a
         // host that re-activates hears what a fresh instance plays.
         drive.reset ((int) std::floor (0.002 * sampleRate));
@@ -72,33 +72,34 @@ public:
 
     void process (juce::AudioBuffer<SampleType>& buffer) noexcept
     {
-        if (! active || oversampler == nullptr)
+        if (! active || pieceChannels.empty())
             return;
         const int numChannels = std::min (buffer.getNumChannels(), oversamplerChannels);
-        juce::dsp::AudioBlock<SampleType> whole (buffer.getArrayOfWritePointers(), (size_t) numChannels,
-                                                 (size_t) buffer.getNumSamples());
+        const int numSamples = buffer.getNumSamples();
         // Blocks longer than prepared are worked through in pieces the oversampler can hold.
-        for (size_t offset = 0; offset < whole.getNumSamples(); offset += (size_t) maxBlock)
+        for (int offset = 0; offset < numSamples; offset += maxBlock)
         {
-            auto piece = whole.getSubBlock (offset, std::min ((size_t) maxBlock, whole.getNumSamples() - offset));
-            auto up = oversampler->processSamplesUp (piece);
-            for (size_t c = 0; c < up.getNumChannels(); ++c)
+            const int n = std::min (maxBlock, numSamples - offset);
+            for (int c = 0; c < numChannels; ++c)
+                pieceChannels[(size_t) c] = buffer.getWritePointer (c) + offset;
+            oversampler.processUp (pieceChannels.data(), numChannels, n);
+            for (int c = 0; c < numChannels; ++c)
             {
-                auto* samples = up.getChannelPointer (c);
-                const size_t n = up.getNumSamples();
+                auto* samples = oversampler.getUpSampled (c);
+                const int upSamples = 2 * n;
                 if (drive.isSmoothing())
                 {
-                    for (size_t i = 0; i < n; ++i)
+                    for (int i = 0; i < upSamples; ++i)
                         samples[i] = curve (samples[i] * drive.getNextValue());
                 }
                 else
                 {
                     const SampleType d = drive.getTargetValue();
-                    for (size_t i = 0; i < n; ++i)
+                    for (int i = 0; i < upSamples; ++i)
                         samples[i] = curve (samples[i] * d);
                 }
             }
-            oversampler->processSamplesDown (piece);
+            oversampler.processDown (pieceChannels.data(), numChannels, n);
         }
     }
 
@@ -120,7 +121,8 @@ private:
         return v;
     }
 
-    std::unique_ptr<juce::dsp::Oversampling<SampleType>> oversampler;
+    mv::HalfBandOversampler oversampler;
+    std::vector<float*> pieceChannels;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> drive;
     bool active = false;
     int maxBlock = 1;
