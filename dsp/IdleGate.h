@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 // Decides when the whole chain may stop computing: only after the input has been
 // digital silence and the reverb's output below silenceLevel for longer than any
 // sound can stay hidden inside it (every delay line of the plate passes its
@@ -55,7 +59,18 @@ public:
     {
         return forEachStretch (buffer, numSamples, [] (const float* samples, int start, int end) noexcept {
             std::uint32_t bits = 0;
-            for (int i = start; i < end; ++i)
+            int i = start;
+#if defined(__SSE2__)
+            // Sixteen samples a step: the idle chain's whole cost is this loop.
+            __m128i any = _mm_setzero_si128();
+            for (; i + 16 <= end; i += 16)
+                any = _mm_or_si128 (_mm_or_si128 (_mm_or_si128 (any, load (samples + i)), load (samples + i + 4)),
+                                    _mm_or_si128 (load (samples + i + 8), load (samples + i + 12)));
+            alignas (16) std::uint32_t words[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (words), any);
+            bits = words[0] | words[1] | words[2] | words[3];
+#endif
+            for (; i < end; ++i)
             {
                 std::uint32_t word;
                 std::memcpy (&word, samples + i, sizeof word);
@@ -71,6 +86,13 @@ public:
     }
 
 private:
+#if defined(__SSE2__)
+    static __m128i load (const float* samples) noexcept
+    {
+        return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (samples));
+    }
+#endif
+
     static bool isBelow (const juce::AudioBuffer<float>& buffer, int numSamples, float level) noexcept
     {
         return forEachStretch (buffer, numSamples, [level] (const float* samples, int start, int end) noexcept {
@@ -87,7 +109,7 @@ private:
     template <typename Quiet>
     static bool forEachStretch (const juce::AudioBuffer<float>& buffer, int numSamples, Quiet&& quiet) noexcept
     {
-        constexpr int stretch = 64;
+        constexpr int stretch = 256;
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             for (int start = 0; start < numSamples; start += stretch)
                 if (! quiet (buffer.getReadPointer (c), start, std::min (numSamples, start + stretch)))

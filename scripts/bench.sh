@@ -2,7 +2,8 @@
 # What the processor costs, judged as on a shared machine: instructions per audio
 # second inside processBlock from callgrind (the slope between a 1 s and a 5 s
 # render through morvane-render, so preparation and start-up cancel), 48 kHz stereo noise, mix 100 %,
-# decay 2.03 s, for warmth off, warmth on and idle (digital silence in); the mean
+# decay 2.03 s, for warmth off, warmth on and idle (digital silence in, through
+# the renderer and through the LV2 bundle); the mean
 # and the dearest block at rest and while controls move; then the Google
 # Benchmark real-time factors,
 # which depend on the machine's load.
@@ -14,7 +15,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 "$root/scripts/install-deps.sh" valgrind sox >/dev/null
-BUILD_TARGETS="morvane-render morvane_bench morvane_block_cost" "$root/scripts/build.sh" "$dir" >/dev/null
+BUILD_TARGETS="morvane-render morvane_bench morvane_block_cost morvane_lv2_cost" "$root/scripts/build.sh" "$dir" >/dev/null
 render="$dir/tools/morvane-render"
 
 for seconds in 1 5; do
@@ -35,7 +36,7 @@ per_second() {
     local one five
     one=$(instructions "$work/${input}1.wav" "$work/out.wav" "$@")
     five=$(instructions "$work/${input}5.wav" "$work/out.wav" "$@")
-    awk -v a="$one" -v b="$five" 'BEGIN { printf "%.1f", (b - a) / 4 / 1e6 }'
+    awk -v a="$one" -v b="$five" 'BEGIN { printf "%.2f", (b - a) / 4 / 1e6 }'
 }
 
 settings=(--set decay=2.03 --set mix=100)
@@ -43,6 +44,15 @@ printf '%-34s %8s\n' "processBlock, 48 kHz stereo" "M instr / audio s"
 printf '%-34s %8s\n' "warmth 0 %" "$(per_second noise "${settings[@]}" --set colorWarmth=0)"
 printf '%-34s %8s\n' "warmth 100 %" "$(per_second noise "${settings[@]}" --set colorWarmth=100)"
 printf '%-34s %8s\n' "idle (digital silence in)" "$(per_second silence "${settings[@]}" --set colorWarmth=0)"
+
+# The same idle through the LV2 bundle as lilv runs it (jalv, Ardour), counted
+# inside the plug-in's run(), JUCE's LV2 wrapper included.
+lv2_instructions() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect='juce::lv2_client::LV2PluginInstance::run*' \
+        "$dir/bench/morvane_lv2_cost" "$@" 2>&1 | sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
+}
+printf '%-34s %8s\n' "idle through the LV2" \
+    "$(awk -v a="$(lv2_instructions 1)" -v b="$(lv2_instructions 5)" 'BEGIN { printf "%.2f", (b - a) / 4 / 1e6 }')"
 
 # Block by block (48 kHz, 512 samples, noise in), at rest and while controls move
 # once per block as automation does: each motion's mean and dearest block, against
