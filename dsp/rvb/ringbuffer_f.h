@@ -70,24 +70,22 @@ public:
         return buffer[(index - length) & mask];
     }
 
-    // For a run of m samples the line has just taken: combines into out[k] what
-    // readBehind (length) gave right after sample k of the run — assigned
-    // (sign 0), added (1) or subtracted (-1) — while no later write of the run
-    // has reached it: m <= getcapacity() - length + 1.
-    template <int sign>
-    void combineTapRun (long length, long m, float* out) const noexcept
+    // For a run of m samples the line has just taken: where what readBehind (length)
+    // gave right after each of them lies in the ring, while no later write of the
+    // run has reached it (m <= getcapacity() - length + 1). Reads 0 ... beforeWrap - 1
+    // start at `first`, the rest at the ring's start.
+    struct TapRun
     {
-        forEachStretch (index - (m - 1) - length, m, [out] (const float* ring, long k, long stretch) noexcept {
-            for (long j = 0; j < stretch; ++j)
-            {
-                if constexpr (sign == 0)
-                    out[k + j] = ring[j];
-                else if constexpr (sign > 0)
-                    out[k + j] += ring[j];
-                else
-                    out[k + j] -= ring[j];
-            }
-        });
+        const float* first;
+        long beforeWrap;
+        const float* ring;
+
+        const float* at (long k) const noexcept { return k < beforeWrap ? first + k : ring + (k - beforeWrap); }
+    };
+    TapRun tapRun (long length, long m) const noexcept
+    {
+        const long position = (index - (m - 1) - length) & mask;
+        return { buffer.get() + position, capacity - position, buffer.get() };
     }
 
     // Runs of samples, for lines whose length is at least the run: then what the

@@ -325,32 +325,37 @@ void rvb::strev_f::processSamples (const float* inL, const float* inR, float* ou
 
 void rvb::strev_f::readTaps (long m, float* yL, float* yR) const noexcept
 {
-    // Each side's taps in the order they are summed, with their signs (the first
-    // one starts the sum).
-    struct Tap
-    {
-        const ringbuffer_f* line;
-        int sign;
-    };
-    using Pattern = std::array<Tap, numTaps>;
-    const Pattern left { { { &tankDelayR1, 0 }, { &tankDelayR1, 1 }, { &decayAP_R, -1 }, { &tankDelayR2, 1 },
-                           { &tankDelayL1, -1 }, { &decayAP_L, -1 }, { &tankDelayL2, -1 } } };
-    const Pattern right { { { &tankDelayL1, 0 }, { &tankDelayL1, 1 }, { &decayAP_L, -1 }, { &tankDelayL2, 1 },
-                            { &tankDelayR1, -1 }, { &decayAP_R, -1 }, { &tankDelayR2, -1 } } };
-    auto combine = [m] (const Pattern& pattern, const std::array<long, numTaps>& lengths, float* y) noexcept {
+    // Each side's seven taps, summed in this order with these signs:
+    // y = t0 + t1 - t2 + t3 - t4 - t5 - t6, in one pass over stretches where no
+    // tap's ring wraps.
+    using Lines = std::array<const ringbuffer_f*, numTaps>;
+    const Lines left { &tankDelayR1, &tankDelayR1, &decayAP_R, &tankDelayR2, &tankDelayL1, &decayAP_L, &tankDelayL2 };
+    const Lines right { &tankDelayL1, &tankDelayL1, &decayAP_L, &tankDelayL2, &tankDelayR1, &decayAP_R, &tankDelayR2 };
+    auto sum = [m] (const Lines& lines, const std::array<long, numTaps>& lengths, float* y) noexcept {
+        std::array<ringbuffer_f::TapRun, numTaps> runs;
+        std::array<long, numTaps + 1> cuts;
         for (size_t i = 0; i < (size_t) numTaps; ++i)
         {
-            const auto& [line, sign] = pattern[i];
-            if (sign == 0)
-                line->combineTapRun<0> (lengths[i], m, y);
-            else if (sign > 0)
-                line->combineTapRun<1> (lengths[i], m, y);
-            else
-                line->combineTapRun<-1> (lengths[i], m, y);
+            runs[i] = lines[i]->tapRun (lengths[i], m);
+            cuts[i] = std::min (runs[i].beforeWrap, m);
+        }
+        cuts[numTaps] = m;
+        std::sort (cuts.begin(), cuts.end());
+        for (long from = 0, c = 0; from < m; from = cuts[(size_t) c++])
+        {
+            const long to = cuts[(size_t) c];
+            if (to <= from)
+                continue;
+            const float *t0 = runs[0].at (from), *t1 = runs[1].at (from), *t2 = runs[2].at (from),
+                        *t3 = runs[3].at (from), *t4 = runs[4].at (from), *t5 = runs[5].at (from),
+                        *t6 = runs[6].at (from);
+            float* out = y + from;
+            for (long k = 0; k < to - from; ++k)
+                out[k] = t0[k] + t1[k] - t2[k] + t3[k] - t4[k] - t5[k] - t6[k];
         }
     };
-    combine (left, tapL, yL);
-    combine (right, tapR, yR);
+    sum (left, tapL, yL);
+    sum (right, tapR, yR);
 }
 
 void rvb::strev_f::finishRun (const float* inL, const float* inR, float* yL, float* yR, float* outL, float* outR,
