@@ -83,6 +83,16 @@ void addTaps (float* sums, long from, long to, const float* const* p, const floa
         sums[k] = s;
     }
 }
+
+// addTaps for the first `taps` (1 ... group) of a group.
+template <int group>
+void addFirstTaps (int taps, float* sums, long from, long to, const float* const* p, const float* g) noexcept
+{
+    if constexpr (group > 1)
+        if (taps < group)
+            return addFirstTaps<group - 1> (taps, sums, from, to, p, g);
+    addTaps<group> (sums, from, to, p, g);
+}
 } // namespace
 
 void rvb::delayline_f::pushAndSumTaps (const float* in, long n, const float* gains, const long* ages, long count,
@@ -109,8 +119,9 @@ long rvb::delayline_f::longestRunFor (const long* ages, long count) const noexce
 
 void rvb::delayline_f::sumTapsOfRun (long m, const float* gains, const long* ages, long count, float* sums) const noexcept
 {
-    constexpr int group = 4;
-    // Taps in groups of four, over stretches where none of them wraps.
+    // Taps in groups (a group's sum stays in a register), over stretches where
+    // none of them wraps.
+    constexpr int group = 9;
     for (long first = 0; first < count; first += group)
     {
         const int taps = (int) std::min ((long) group, count - first);
@@ -128,7 +139,7 @@ void rvb::delayline_f::sumTapsOfRun (long m, const float* gains, const long* age
             cuts[(size_t) j + 1] = unwrapped[j];
         }
         cuts[(size_t) taps + 1] = m;
-        for (int j = 2; j <= taps; ++j) // at most four: an insertion sort
+        for (int j = 2; j <= taps; ++j) // a handful: an insertion sort
             for (int i = j; i > 1 && cuts[(size_t) i - 1] > cuts[(size_t) i]; --i)
                 std::swap (cuts[(size_t) i - 1], cuts[(size_t) i]);
         for (int c = 0; c <= taps; ++c)
@@ -139,14 +150,7 @@ void rvb::delayline_f::sumTapsOfRun (long m, const float* gains, const long* age
             const float* p[group];
             for (int j = 0; j < taps; ++j)
                 p[j] = from < unwrapped[j] ? base[j] : base[j] + size;
-            const float* g = gains + first;
-            switch (taps)
-            {
-                case 4: addTaps<4> (sums, from, to, p, g); break;
-                case 3: addTaps<3> (sums, from, to, p, g); break;
-                case 2: addTaps<2> (sums, from, to, p, g); break;
-                default: addTaps<1> (sums, from, to, p, g); break;
-            }
+            addFirstTaps<group> (taps, sums, from, to, p, gains + first);
         }
     }
 }
