@@ -103,8 +103,7 @@ void rvb::delayline_f::pushAndSumTaps (const float* in, long n, const float* gai
     for (long start = 0; start < n; start += run)
     {
         const long m = std::min (run, n - start);
-        for (long k = 0; k < m; ++k)
-            push (in[start + k]);
+        pushRun (in + start, m);
         sumTapsOfRun (m, gains, ages, count, out + start);
     }
 }

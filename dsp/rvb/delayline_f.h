@@ -36,6 +36,25 @@ public:
         buffer[index] = x;
     }
 
+    // n push() calls: the line runs backwards, so each stretch up to the ring's
+    // start is a reversed copy.
+    void pushRun (const float* in, long n) noexcept
+    {
+        if (size <= 0)
+            return;
+        for (long k = 0; k < n;)
+        {
+            if (index == 0)
+                index = size;
+            const long stretch = std::min (n - k, index);
+            float* to = buffer.get() + index - 1;
+            for (long j = 0; j < stretch; ++j)
+                to[-j] = in[k + j];
+            index -= stretch;
+            k += stretch;
+        }
+    }
+
     // Pushes n samples and adds to out[k] the weighted sum of taps that sample k
     // reads right after its own push, taken in tap order: exactly what n rounds of
     // push() and then sum += gains[i] * tap (ages[i]) give, but tap by tap over the

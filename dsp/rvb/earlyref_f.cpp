@@ -232,8 +232,7 @@ bool rvb::earlyref_f::sumTravelling (delayline_f& line, const float* in, long m,
             arrived = arrived && to == target;
             next[i] = to;
         }
-        for (long k = 0; k < piece; ++k)
-            line.push (in[start + k]);
+        line.pushRun (in + start, piece);
         std::fill (out + start, out + start + piece, 0.0f);
         line.sumTravellingTapsOfRun (piece, gains, travel.ages.data(), next, count, out + start);
         std::copy (next, next + count, travel.ages.begin());

@@ -79,6 +79,29 @@ TEST (RvbDelayLine, RunsBackwardsAndTapsByAge)
     EXPECT_EQ (line.tap (3), 4.0f);
 }
 
+// A run of pushes leaves the line as the pushes one by one do, across the ring's
+// start and for runs up to the line's length.
+TEST (RvbDelayLine, PushRunsMatchSinglePushes)
+{
+    for (long run : { 1L, 3L, 7L, 11L })
+    {
+        rvb::delayline_f single, runs;
+        single.setsize (11);
+        runs.setsize (11);
+        std::vector<float> in ((size_t) run);
+        for (int round = 0; round < 9; ++round)
+        {
+            for (long k = 0; k < run; ++k)
+                in[(size_t) k] = (float) (round * 100 + k);
+            for (float x : in)
+                single.push (x);
+            runs.pushRun (in.data(), run);
+            for (long age = 0; age < 11; ++age)
+                ASSERT_EQ (single.tap (age), runs.tap (age)) << "run " << run << ", round " << round << ", age " << age;
+        }
+    }
+}
+
 TEST (RvbDelayLine, ResizeKeepsPendingSamplesInOrder)
 {
     rvb::delayline_f growing;
