@@ -74,10 +74,13 @@ private:
     // Where the modulation puts the read head does not depend on the signal: each
     // sample's whole distance and fraction, found for a stretch before the
     // recursion (a loop that runs four samples at a time).
+    // And, since the write position only advances, where in the ring each
+    // sample's two reads fall.
     struct Positions
     {
         float eta[maxStretch];
         int offset[maxStretch];
+        int nearer[maxStretch], farther[maxStretch];
 
         void find (const allpassm_f& line, const float* modulation, long m) noexcept
         {
@@ -89,6 +92,34 @@ private:
                 offset[k] = whole;
                 eta[k] = (float) whole - position + 1.0f;
             }
+            // Distances behind the write position, wrapped within the line's size:
+            // one step each way covers every modulation in [-1, 1]; anything wilder
+            // takes the loop that wraps as often as it must.
+            const int n = (int) line.size, nearest = (int) (line.size - 2 * line.excursion);
+            const int wrap = (int) line.mask, at = (int) line.writeIndex;
+            int outside = 0;
+            for (int k = 0; k < (int) m; ++k)
+            {
+                int d = nearest + offset[k];
+                d -= d > n ? n : 0;
+                d += d < 1 ? n : 0;
+                outside |= (d > n) | (d < 1);
+                const int d1 = d + 1 > n ? 1 : d + 1;
+                nearer[k] = (at + k - d) & wrap;
+                farther[k] = (at + k - d1) & wrap;
+            }
+            if (outside != 0)
+                for (long k = 0; k < m; ++k)
+                {
+                    long d = line.size - 2 * line.excursion + offset[k];
+                    while (d > line.size)
+                        d -= line.size;
+                    while (d < 1)
+                        d += line.size;
+                    const long d1 = d + 1 > line.size ? 1 : d + 1;
+                    nearer[k] = (int) ((line.writeIndex + k - d) & line.mask);
+                    farther[k] = (int) ((line.writeIndex + k - d1) & line.mask);
+                }
         }
     };
 
@@ -96,13 +127,12 @@ private:
     struct Head
     {
         float* const ring;
-        const long n, wrap, nearest;
+        const long wrap;
         long at;
         float last;
 
         explicit Head (const allpassm_f& line) noexcept
-            : ring (line.buffer.get()), n (line.size), wrap (line.mask), nearest (line.size - 2 * line.excursion),
-              at (line.writeIndex), last (line.lastOut)
+            : ring (line.buffer.get()), wrap (line.mask), at (line.writeIndex), last (line.lastOut)
         {
         }
 
@@ -114,15 +144,7 @@ private:
 
         float step (float x, const Positions& positions, long k, float feedback) noexcept
         {
-            // Distances behind the write position, wrapped within the line's size.
-            long d = nearest + positions.offset[k];
-            while (d > n)
-                d -= n;
-            while (d < 1)
-                d += n;
-            const long d1 = d + 1 > n ? 1 : d + 1;
-
-            const float g = positions.eta[k] * (read (d) - last) + read (d1);
+            const float g = positions.eta[k] * (ring[positions.nearer[k]] - last) + ring[positions.farther[k]];
             last = g;
 
             const float w = g * feedback + x;
@@ -130,8 +152,6 @@ private:
             at = (at + 1) & wrap;
             return g - w * feedback;
         }
-
-        float read (long distance) const noexcept { return ring[(at - distance) & wrap]; }
     };
 
     float readBehind (long distance) const noexcept
