@@ -276,15 +276,8 @@ void rvb::earlyref_f::processSamples (const float* inL, const float* inR, float*
 void rvb::earlyref_f::processRun (const float* inL, const float* inR, float* outL, float* outR, long n,
                                   float* summedL, float* summedR) noexcept
 {
-    // Left and right pass their filters side by side, in two lanes.
-    biquad_pair cross (crossAP_L, crossAP_R), diffusion (diffAP_L, diffAP_R);
-    iir1_pair high (outHP_L, outHP_R), low (outLP_L, outLP_R);
-    const lanes_f wetDirect = lanes (wet1, wet1), wetCrossed = lanes (wet2, wet2);
     // Each side hears the other's input and reflections through the cross delay.
-    auto wetOf = [&] (lanes_f crossed, lanes_f reflected) noexcept {
-        const lanes_f v = wetDirect * reflected + wetCrossed * cross.process (crossed);
-        return low.process (high.process (diffusion.process (v)));
-    };
+    const lanes_f wetDirect = lanes (wet1, wet1), wetCrossed = lanes (wet2, wet2);
 
     // Every delay runs over the whole run first.
     std::array<float, reflectionRun> sL, sR, crossL, crossR;
@@ -316,11 +309,30 @@ void rvb::earlyref_f::processRun (const float* inL, const float* inR, float* out
     }
     crossDelayL.processRun (crossInL, crossL.data(), n);
     crossDelayR.processRun (crossInR, crossR.data(), n);
+#if defined(__SSE2__)
+    // The cross and diffusion all-passes in one register, then the two output
+    // filters in another.
+    std::array<float, reflectionRun> diffusedL, diffusedR;
+    biquad_series (crossAP_L, crossAP_R, diffAP_L, diffAP_R)
+        .run (
+            n, [&] (long k) noexcept { return lanesAt (crossL.data(), crossR.data(), k); },
+            [&] (long k, lanes_f crossed) noexcept { return wetDirect * lanesAt (sL.data(), sR.data(), k) + wetCrossed * crossed; },
+            [&] (long k, lanes_f diffused) noexcept { storeLanes (diffused, diffusedL.data(), diffusedR.data(), k); });
+    iir1_series (outHP_L, outHP_R, outLP_L, outLP_R)
+        .run (
+            n, [&] (long k) noexcept { return lanesAt (diffusedL.data(), diffusedR.data(), k); },
+            [] (long, lanes_f highPassed) noexcept { return highPassed; },
+            [&] (long k, lanes_f y) noexcept { storeLanes (lanesAt (outL, outR, k) + y, outL, outR, k); });
+#else
+    // Left and right pass their filters side by side, in two lanes.
+    biquad_pair cross (crossAP_L, crossAP_R), diffusion (diffAP_L, diffAP_R);
+    iir1_pair high (outHP_L, outHP_R), low (outLP_L, outLP_R);
     for (long k = 0; k < n; ++k)
     {
-        const lanes_f y = wetOf (lanesAt (crossL.data(), crossR.data(), k), lanesAt (sL.data(), sR.data(), k));
-        storeLanes (lanesAt (outL, outR, k) + y, outL, outR, k);
+        const lanes_f v = wetDirect * lanesAt (sL.data(), sR.data(), k) + wetCrossed * cross.process (lanesAt (crossL.data(), crossR.data(), k));
+        storeLanes (lanesAt (outL, outR, k) + low.process (high.process (diffusion.process (v))), outL, outR, k);
     }
+#endif
 }
 
 void rvb::earlyref_f::reserveRSFactor (float maxFactor)

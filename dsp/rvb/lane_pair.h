@@ -4,6 +4,8 @@
 #include "iir1_f.h"
 #include "lfo_f.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
  #include <emmintrin.h>
 #endif
@@ -213,4 +215,137 @@ private:
     lanes_f re, im;
     long count;
 };
+
+#if defined(__SSE2__)
+// Two pairs of sections in series, left and right, in the four lanes of one
+// register: the first pair in lanes 0 and 1 on sample k, the second in lanes 2
+// and 3 on sample k - 1. The same arithmetic per lane as each pair's own
+// process(), so the same output to the bit, with one step per sample.
+template <size_t numStates>
+class series_quad
+{
+public:
+    lanes_f state[numStates];
+
+    // Lanes 0, 1 of `first`, 2, 3 of `second`.
+    static lanes_f join (lanes_f first, lanes_f second) noexcept
+    {
+        return _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 2, 1, 0));
+    }
+
+    // Runs n samples: input (k) gives the first pair's input (lanes 0, 1),
+    // between (k, y) makes the second pair's input from the first one's output
+    // for sample k, output (k, y) takes the second pair's output for sample k.
+    template <typename Step, typename Input, typename Between, typename Output>
+    void run (long n, Step&& step, Input&& input, Between&& between, Output&& output) noexcept
+    {
+        if (n < 1)
+            return;
+        // Sample 0 through the first pair alone: the second keeps its state.
+        lanes_f held[numStates];
+        std::copy (state, state + numStates, held);
+        lanes_f y = step (input (0));
+        for (size_t i = 0; i < numStates; ++i)
+            state[i] = join (state[i], held[i]);
+        for (long k = 1; k < n; ++k)
+        {
+            y = step (_mm_movelh_ps (input (k), between (k - 1, y)));
+            output (k - 1, _mm_movehl_ps (y, y));
+        }
+        // The last sample through the second pair alone.
+        std::copy (state, state + numStates, held);
+        y = step (_mm_movelh_ps (y, between (n - 1, y)));
+        for (size_t i = 0; i < numStates; ++i)
+            state[i] = join (held[i], state[i]);
+        output (n - 1, _mm_movehl_ps (y, y));
+    }
+
+protected:
+    static lanes_f quad (float firstL, float firstR, float secondL, float secondR) noexcept
+    {
+        return _mm_setr_ps (firstL, firstR, secondL, secondR);
+    }
+
+    static void unquad (lanes_f value, float& firstL, float& firstR, float& secondL, float& secondR) noexcept
+    {
+        unpack (value, firstL, firstR);
+        unpack (_mm_movehl_ps (value, value), secondL, secondR);
+    }
+};
+
+// Two pairs of biquad_f in series.
+class biquad_series : public series_quad<4>
+{
+public:
+    biquad_series (biquad_f& firstL, biquad_f& firstR, biquad_f& secondL, biquad_f& secondR) noexcept
+        : sections { &firstL, &firstR, &secondL, &secondR }, a1 (of (&biquad_f::a1)), a2 (of (&biquad_f::a2)),
+          b0 (of (&biquad_f::b0)), b1 (of (&biquad_f::b1)), b2 (of (&biquad_f::b2))
+    {
+        float biquad_f::*fields[] = { &biquad_f::x1, &biquad_f::x2, &biquad_f::y1, &biquad_f::y2 };
+        for (size_t i = 0; i < 4; ++i)
+            state[i] = of (fields[i]);
+    }
+
+    ~biquad_series()
+    {
+        float biquad_f::*fields[] = { &biquad_f::x1, &biquad_f::x2, &biquad_f::y1, &biquad_f::y2 };
+        for (size_t i = 0; i < 4; ++i)
+            unquad (state[i], sections[0]->*fields[i], sections[1]->*fields[i], sections[2]->*fields[i],
+                    sections[3]->*fields[i]);
+    }
+
+    template <typename Input, typename Between, typename Output>
+    void run (long n, Input&& input, Between&& between, Output&& output) noexcept
+    {
+        series_quad::run (
+            n, [this] (lanes_f x) noexcept { return biquadStep (x, state[0], state[1], state[2], state[3], a1, a2, b0, b1, b2); },
+            input, between, output);
+    }
+
+private:
+    lanes_f of (float biquad_f::*field) const noexcept
+    {
+        return quad (sections[0]->*field, sections[1]->*field, sections[2]->*field, sections[3]->*field);
+    }
+
+    biquad_f* sections[4];
+    const lanes_f a1, a2, b0, b1, b2;
+};
+
+// Two pairs of iir1_f in series.
+class iir1_series : public series_quad<1>
+{
+public:
+    iir1_series (iir1_f& firstL, iir1_f& firstR, iir1_f& secondL, iir1_f& secondR) noexcept
+        : sections { &firstL, &firstR, &secondL, &secondR }, a (of (&iir1_f::a)), b1 (of (&iir1_f::b1)),
+          b2 (of (&iir1_f::b2))
+    {
+        state[0] = of (&iir1_f::s);
+    }
+
+    ~iir1_series() { unquad (state[0], sections[0]->s, sections[1]->s, sections[2]->s, sections[3]->s); }
+
+    template <typename Input, typename Between, typename Output>
+    void run (long n, Input&& input, Between&& between, Output&& output) noexcept
+    {
+        series_quad::run (
+            n,
+            [this] (lanes_f x) noexcept {
+                const lanes_f y = b1 * x + state[0];
+                state[0] = a * y + b2 * x;
+                return y;
+            },
+            input, between, output);
+    }
+
+private:
+    lanes_f of (float iir1_f::*field) const noexcept
+    {
+        return quad (sections[0]->*field, sections[1]->*field, sections[2]->*field, sections[3]->*field);
+    }
+
+    iir1_f* sections[4];
+    const lanes_f a, b1, b2;
+};
+#endif
 } // namespace rvb
