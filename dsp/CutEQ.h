@@ -52,31 +52,32 @@ public:
         if (isMoving())
         {
             // All channels move together, sample by sample, on straight lines
-            // between designs a few samples apart.
+            // between designs a few samples apart; a stereo pair in two lanes.
             auto* const* channels = buffer.getArrayOfWritePointers();
-            for (int i = 0; i < numSamples;)
+            if (numChannels == 2)
             {
-                const int step = std::min (mv::CutoffGlide::designInterval, numSamples - i);
-                const auto from = designed;
-                const float f = cutoff.advance (step);
-                if (f != lastCutoff)
-                {
-                    lastCutoff = f;
-                    design (f);
-                }
-                for (int j = 1; j <= step; ++j, ++i)
-                {
-                    const float u = (float) j / (float) step;
-                    std::array<float, 5> now;
-                    for (size_t c = 0; c < now.size(); ++c)
-                        now[c] = from[c] + u * (designed[c] - from[c]);
+                auto& left = sections[0];
+                auto& right = sections[1];
+                auto z0 = rvb::lanes (left.s0, right.s0), z1 = rvb::lanes (left.s1, right.s1);
+                glide (numSamples, [&] (int i, const std::array<float, 5>& now) noexcept {
+                    auto both = [&now] (size_t c) noexcept { return rvb::broadcast (now[c]); };
+                    rvb::storeLanes (mv::secondOrderStep (rvb::lanesAt (channels[0], channels[1], i), z0, z1, both (0),
+                                                          both (1), both (2), both (3), both (4)),
+                                     channels[0], channels[1], i);
+                });
+                rvb::unpack (z0, left.s0, right.s0);
+                rvb::unpack (z1, left.s1, right.s1);
+            }
+            else
+            {
+                glide (numSamples, [&] (int i, const std::array<float, 5>& now) noexcept {
                     for (int channel = 0; channel < numChannels; ++channel)
                     {
                         auto& section = sections[(size_t) channel];
                         section.c = now;
                         channels[channel][i] = section.processSample (channels[channel][i]);
                     }
-                }
+                });
             }
             for (auto& section : sections)
                 section.c = designed;
@@ -145,6 +146,32 @@ private:
     bool isMoving() const noexcept
     {
         return cutoff.isMoving() || cutoff.getTarget() != lastCutoff;
+    }
+
+    // Calls filter (i, coefficients) for each sample of a glide: designs a few
+    // samples apart, straight lines between them.
+    template <typename Filter>
+    void glide (int numSamples, Filter&& filter) noexcept
+    {
+        for (int i = 0; i < numSamples;)
+        {
+            const int step = std::min (mv::CutoffGlide::designInterval, numSamples - i);
+            const auto from = designed;
+            const float f = cutoff.advance (step);
+            if (f != lastCutoff)
+            {
+                lastCutoff = f;
+                design (f);
+            }
+            for (int j = 1; j <= step; ++j, ++i)
+            {
+                const float u = (float) j / (float) step;
+                std::array<float, 5> now;
+                for (size_t c = 0; c < now.size(); ++c)
+                    now[c] = from[c] + u * (designed[c] - from[c]);
+                filter (i, now);
+            }
+        }
     }
 
     // a0 is exactly 1, so the design needs no normalising: b0, b1, b2, a1, a2.

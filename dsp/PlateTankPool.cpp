@@ -3,6 +3,7 @@
 #include "PlateDecayModel.h"
 
 #include <algorithm>
+#include <limits>
 
 void PlateTankPool::prepare (float newSampleRate, float maxFactor)
 {
@@ -21,6 +22,7 @@ void PlateTankPool::mute() noexcept
     for (auto& tank : tanks)
     {
         tank.reverb.mute();
+        tank.silent = true;
         tank.role = Role::free;
         tank.fade.stop();
         tank.ringProgress = 0.0f;
@@ -86,6 +88,8 @@ void PlateTankPool::handOver (float factor, float fadeInSeconds, float fadeOutSe
     // modulation carries on where the old tank's stands.
     active = *next;
     auto& fresh = tanks[(size_t) active];
+    if (! fresh.silent)
+        fresh.silent = fresh.reverb.silenceSome (std::numeric_limits<long>::max());
     fresh.reverb.landRSFactor (factor);
     fresh.reverb.followModulationOf (old.reverb);
     fresh.role = Role::playing;
@@ -111,13 +115,17 @@ void PlateTankPool::age (Tank& tank, int n) noexcept
     }
     else if (tank.role == Role::releasing && ! tank.fade.active())
     {
-        tank.reverb.silence();
+        tank.reverb.beginSilence();
+        tank.silent = false;
         tank.role = Role::free;
     }
 }
 
 void PlateTankPool::process (float* inL, float* inR, float* outL, float* outR, int n) noexcept
 {
+    for (auto& tank : tanks)
+        if (! tank.silent)
+            tank.silent = tank.reverb.silenceSome (silencedPerSample * n);
     sinceHandOver += n;
     if (const auto size = sizes.advance (n, playing().getRSFactor()); size.has_value() && mayHandOver())
         handOver (*size);

@@ -88,7 +88,11 @@ private:
         float inputGainAtRetirement = 1.0f;
         // How far through its ring-out (1: down ringOutDecibels).
         float ringProgress = 0.0f;
+        // A free tank's lines are cleared a piece per block, so that no block
+        // pays for all of it: until then it is not silent.
+        bool silent = true;
     };
+    static constexpr long silencedPerSample = 16;
     static constexpr int maxBlock = 256;
 
     std::optional<int> freeTank() const noexcept;

@@ -56,6 +56,13 @@ void rvb::allpassm_f::mute() noexcept
     if (buffer == nullptr || size == 0)
         return;
     std::fill (buffer.get(), buffer.get() + mask + 1, 0.0f);
+    muteState();
+}
+
+void rvb::allpassm_f::muteState() noexcept
+{
+    if (buffer == nullptr || size == 0)
+        return;
     writeIndex = 0;
     lastOut = 0.0f;
     feedbackNow = feedback;

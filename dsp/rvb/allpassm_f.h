@@ -17,6 +17,11 @@ class allpassm_f
 public:
     void setsize (long n, long modulation);
     void mute() noexcept;
+    // mute() in two parts: the recursion's state, and the ring's samples (to be
+    // cleared by the caller, a piece at a time).
+    void muteState() noexcept;
+    float* storage() noexcept { return buffer.get(); }
+    long storageSize() const noexcept { return buffer != nullptr && size != 0 ? mask + 1 : 0; }
 
     // Makes room for nominal lengths up to maxLength, keeping the history.
     void reserve (long maxLength);

@@ -286,9 +286,11 @@ void rvb::earlyref_f::processRun (const float* inL, const float* inR, float* out
     if (preDelayFade.active())
     {
         // A new pre-delay: a cross-fade of the old and the new tap of the same line.
+        std::array<float, reflectionRun> shares;
+        preDelayFade.nextRun (shares.data(), n);
         for (long k = 0; k < n; ++k)
         {
-            const float share = preDelayFade.next();
+            const float share = shares[(size_t) k];
             sL[(size_t) k] = wetDelayL.process (summedL[k], preDelayFrom, wetDelayL.getsize(), share);
             sR[(size_t) k] = wetDelayR.process (summedR[k], preDelayFrom, wetDelayR.getsize(), share);
         }

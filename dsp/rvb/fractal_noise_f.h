@@ -33,8 +33,9 @@ private:
 
     static constexpr float roughness = 0.5f;
     const float halving = std::pow (2.0f, roughness); // the spread's divisor per level
-    // Two points built per sample read: the next table is ready halfway through.
-    static constexpr long pointsPerSample = 2;
+    // One point built per sample read: a table has length - 1 points to build, so
+    // the next one is ready just in time, and every block does the same share.
+    static constexpr long pointsPerSample = 1;
 
     slot_f tables[2];
     // The seeded sequence's first table, and the generator as it stands after it.

@@ -39,6 +39,25 @@ public:
         return position;
     }
 
+    // What m calls of next() return, in a loop the compiler runs several samples
+    // at a time.
+    void nextRun (float* positions, long m) noexcept
+    {
+        const long left = remaining;
+        const double length = (double) total;
+        for (long j = 0; j < m; ++j)
+        {
+            const long after = left - 1 - j;
+            const double t = 1.0 - (double) after / length;
+            positions[j] = after < 0 ? 1.0f : (float) (t * t * (3.0 - 2.0 * t));
+        }
+        if (m > 0 && left > 0)
+        {
+            remaining = std::max (0L, left - m);
+            position = positions[std::min (m, left) - 1];
+        }
+    }
+
     static float mix (float from, float to, float position) noexcept { return from + (to - from) * position; }
 
 private:

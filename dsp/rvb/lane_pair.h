@@ -20,6 +20,8 @@ using lanes_f = __m128;
 
 // GCC and Clang give __m128 element-wise +, - and * (addps, subps, mulps).
 inline lanes_f lanes (float left, float right) noexcept { return _mm_setr_ps (left, right, 0.0f, 0.0f); }
+// The same value in both lanes (and the unused ones).
+inline lanes_f broadcast (float value) noexcept { return _mm_set1_ps (value); }
 
 inline void unpack (lanes_f value, float& left, float& right) noexcept
 {
@@ -67,6 +69,7 @@ struct lanes_f
 };
 
 inline lanes_f lanes (float left, float right) noexcept { return { left, right }; }
+inline lanes_f broadcast (float value) noexcept { return { value, value }; }
 inline lanes_f operator+ (lanes_f a, lanes_f b) noexcept { return { a.left + b.left, a.right + b.right }; }
 inline lanes_f operator- (lanes_f a, lanes_f b) noexcept { return { a.left - b.left, a.right - b.right }; }
 inline lanes_f operator* (lanes_f a, lanes_f b) noexcept { return { a.left * b.left, a.right * b.right }; }

@@ -5,8 +5,32 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE__)
+ #include <xmmintrin.h>
+#endif
+
 namespace rvb
 {
+// Zeroes n samples with plain stores (a tank's rings, cleared a piece per block
+// while it waits; the C library's memset takes one string instruction per byte
+// there, which is what a profiler counts).
+inline void clearSamples (float* samples, long n) noexcept
+{
+    long i = 0;
+#if defined(__SSE__)
+    const __m128 zero = _mm_setzero_ps();
+    for (; i + 16 <= n; i += 16)
+    {
+        _mm_storeu_ps (samples + i, zero);
+        _mm_storeu_ps (samples + i + 4, zero);
+        _mm_storeu_ps (samples + i + 8, zero);
+        _mm_storeu_ps (samples + i + 12, zero);
+    }
+#endif
+    for (; i < n; ++i)
+        samples[i] = 0.0f;
+}
+
 // Storage shared by the forward-running lines (delay_f, allpass_f). The ring holds
 // one sample more than the longest length it was given room for, so a line can
 // be written before it is read (a length of 0 passes its input) and its length can
@@ -27,6 +51,10 @@ public:
             index = 0;
         }
     }
+
+    // The ring's samples, for clearing them a piece at a time.
+    float* storage() noexcept { return buffer.get(); }
+    long storageSize() const noexcept { return buffer != nullptr ? capacity : 0; }
 
     // Drops the buffer, so that a delay passes its input straight through.
     void release() noexcept

@@ -118,6 +118,51 @@ void rvb::strev_f::silence() noexcept
     lfoR.mute();
 }
 
+void rvb::strev_f::beginSilence() noexcept
+{
+    dcCut.mute();
+    for (auto* filter : { &inDampLP, &tankDampLP_L, &tankDampLP_R, &outDampLP_L, &outDampLP_R, &modLP_L, &modLP_R })
+        filter->mute();
+    lfoL.mute();
+    lfoR.mute();
+    modAP_L.muteState();
+    modAP_R.muteState();
+    silencingLine = 0;
+    silencingAt = 0;
+}
+
+bool rvb::strev_f::silenceSome (long budget) noexcept
+{
+    // Every ring the tank reads, in a fixed order; where a line's write position
+    // stands does not matter once all of it is zero.
+    const auto ring = [this] (size_t line) noexcept -> std::pair<float*, long> {
+        ringbuffer_f* lines[] = { &dryDelayL, &dryDelayR, &wetDelayL, &wetDelayR, &inputAP1, &inputAP2, &inputAP3,
+                                  &inputAP4, &decayAP_L, &decayAP_R, &tankDelayL1, &tankDelayL2, &tankDelayR1,
+                                  &tankDelayR2 };
+        constexpr size_t plain = std::size (lines);
+        if (line < plain)
+            return { lines[line]->storage(), lines[line]->storageSize() };
+        auto& modulated = line == plain ? modAP_L : modAP_R;
+        return { modulated.storage(), modulated.storageSize() };
+    };
+    constexpr size_t rings = 16;
+    while (silencingLine < rings && budget > 0)
+    {
+        const auto [samples, length] = ring (silencingLine);
+        const long piece = std::min (budget, length - silencingAt);
+        if (piece > 0)
+            clearSamples (samples + silencingAt, piece);
+        silencingAt += std::max (0L, piece);
+        budget -= std::max (0L, piece);
+        if (silencingAt >= length)
+        {
+            ++silencingLine;
+            silencingAt = 0;
+        }
+    }
+    return silencingLine >= rings;
+}
+
 void rvb::strev_f::followModulationOf (const strev_f& other) noexcept
 {
     lfoL = other.lfoL;
@@ -276,15 +321,19 @@ void rvb::strev_f::processreplace (float* inL, float* inR, float* outL, float* o
     {
         auto& run = glideRun;
         const long m = std::min ({ n - k, (long) run.decay.size(), coefficientGlide.samplesLeft() });
-        for (long j = 0; j < m; ++j)
-        {
-            const auto now = coefficientsAt (coefficientGlide.next());
-            run.decay[(size_t) j] = now.decay;
-            run.inputAmount1[(size_t) j] = -now.inputDiffusion1;
-            run.inputAmount2[(size_t) j] = -now.inputDiffusion2;
-            run.decayAmount1[(size_t) j] = -now.decayDiffusion1;
-            run.decayAmount2[(size_t) j] = now.decayDiffusion2;
-        }
+        std::array<float, tapRun> positions;
+        coefficientGlide.nextRun (positions.data(), m);
+        // coefficientsAt each position, a field at a time.
+        const auto& from = coefficientsFrom;
+        auto fill = [&positions, m] (std::array<float, tapRun>& values, float start, float end, float sign) noexcept {
+            for (long j = 0; j < m; ++j)
+                values[(size_t) j] = sign * glide_f::mix (start, end, positions[(size_t) j]);
+        };
+        fill (run.decay, from.decay, decay, 1.0f);
+        fill (run.inputAmount1, from.inputDiffusion1, inputDiffusion1, -1.0f);
+        fill (run.inputAmount2, from.inputDiffusion2, inputDiffusion2, -1.0f);
+        fill (run.decayAmount1, from.decayDiffusion1, decayDiffusion1, -1.0f);
+        fill (run.decayAmount2, from.decayDiffusion2, decayDiffusion2, 1.0f);
         processSamples (inL + k, inR + k, outL + k, outR + k, m, &run);
         finishGlide();
         k += m;

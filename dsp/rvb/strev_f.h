@@ -34,6 +34,11 @@ public:
     // which takes over another's modulation when it plays again anyway (restarting
     // the noise would copy a table).
     void silence() noexcept;
+    // silence() spread over calls, for a tank that waits to be used again: the
+    // first clears the filters and oscillators, each clears up to `budget` samples
+    // of the lines; true once the tank is silent (until then it must not play).
+    void beginSilence() noexcept;
+    bool silenceSome (long budget) noexcept;
     void processreplace (float* inL, float* inR, float* outL, float* outR, long n) override;
 
     void setDecay (float seconds);
@@ -190,5 +195,8 @@ private:
     float diffusion = 0.5f; // the decay all-passes' amount when not automatic
     glide_f coefficientGlide;
     Coefficients coefficientsFrom {};
+    // How far silenceSome has come: the line, and the sample within it.
+    size_t silencingLine = 0;
+    long silencingAt = 0;
 };
 } // namespace rvb
