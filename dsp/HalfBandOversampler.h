@@ -43,13 +43,8 @@ public:
     // oversampled buffer.
     void processUp (const float* const* in, int numChannels, int n) noexcept
     {
-        numChannels = std::min (numChannels, channels);
-        if (numChannels == 2 && lanePathFits())
-            upPair (in[0], in[1], n);
-        else
-            for (int c = 0; c < numChannels; ++c)
-                upChannel (in[c], c, n);
-        snapStatesToZero (upState);
+        forChannels (numChannels, upState, [&] { upPair (in[0], in[1], n); },
+                     [&] (int c) { upChannel (in[c], c, n); });
     }
 
     float* getUpSampled (int channel) noexcept { return buffer.getWritePointer (channel); }
@@ -57,13 +52,8 @@ public:
     // Back to n samples per channel, written to `out`.
     void processDown (float* const* out, int numChannels, int n) noexcept
     {
-        numChannels = std::min (numChannels, channels);
-        if (numChannels == 2 && lanePathFits())
-            downPair (out[0], out[1], n);
-        else
-            for (int c = 0; c < numChannels; ++c)
-                downChannel (out[c], c, n);
-        snapStatesToZero (downState);
+        forChannels (numChannels, downState, [&] { downPair (out[0], out[1], n); },
+                     [&] (int c) { downChannel (out[c], c, n); });
     }
 
 private:
@@ -101,6 +91,20 @@ private:
         const float output = alpha * input + state;
         state = input - alpha * output;
         return output;
+    }
+
+    // A stereo pair in lanes, any other count channel by channel; then, as JUCE
+    // does block by block, the states out of the subnormal range.
+    template <typename Pair, typename Single>
+    void forChannels (int numChannels, std::vector<States>& states, Pair&& pair, Single&& single) noexcept
+    {
+        numChannels = std::min (numChannels, channels);
+        if (numChannels == 2 && lanePathFits())
+            pair();
+        else
+            for (int c = 0; c < numChannels; ++c)
+                single (c);
+        snapStatesToZero (states);
     }
 
     // JUCE keeps the filter states out of the subnormal range block by block.
