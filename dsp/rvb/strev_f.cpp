@@ -133,19 +133,19 @@ void rvb::strev_f::beginSilence() noexcept
 
 bool rvb::strev_f::silenceSome (long budget) noexcept
 {
-    // Every ring the tank reads, in a fixed order; where a line's write position
-    // stands does not matter once all of it is zero.
-    const auto ring = [this] (size_t line) noexcept -> std::pair<float*, long> {
-        ringbuffer_f* lines[] = { &dryDelayL, &dryDelayR, &wetDelayL, &wetDelayR, &inputAP1, &inputAP2, &inputAP3,
-                                  &inputAP4, &decayAP_L, &decayAP_R, &tankDelayL1, &tankDelayL2, &tankDelayR1,
-                                  &tankDelayR2 };
-        constexpr size_t plain = std::size (lines);
+    // Every ring the tank reads, in a fixed order (the two modulated all-passes
+    // last); where a line's write position stands does not matter once all of it
+    // is zero.
+    ringbuffer_f* const lines[] = { &dryDelayL, &dryDelayR, &wetDelayL, &wetDelayR, &inputAP1, &inputAP2, &inputAP3,
+                                    &inputAP4, &decayAP_L, &decayAP_R, &tankDelayL1, &tankDelayL2, &tankDelayR1,
+                                    &tankDelayR2 };
+    constexpr size_t plain = std::size (lines), rings = plain + 2;
+    const auto ring = [&] (size_t line) noexcept -> std::pair<float*, long> {
         if (line < plain)
             return { lines[line]->storage(), lines[line]->storageSize() };
         auto& modulated = line == plain ? modAP_L : modAP_R;
         return { modulated.storage(), modulated.storageSize() };
     };
-    constexpr size_t rings = 16;
     while (silencingLine < rings && budget > 0)
     {
         const auto [samples, length] = ring (silencingLine);

@@ -155,6 +155,31 @@ TEST (RvbTank, MuteSilencesAndRendersRepeat)
     EXPECT_EQ (first.left, second.left); // same noise after every mute: renders reproduce
 }
 
+// Silencing a piece at a time, over calls of any budget, leaves the tank as
+// silence() does at once: it then plays the same samples.
+TEST (RvbTank, SilencingInPiecesEqualsSilencingAtOnce)
+{
+    for (long budget : { 1000L, 8192L, 100000L })
+    {
+        rvb::strev_f atOnce, inPieces;
+        for (auto* tank : { &atOnce, &inPieces })
+        {
+            prepared (*tank).setDecay (2.0f);
+            render (*tank, 30000);
+        }
+        atOnce.silence();
+        inPieces.beginSilence();
+        int calls = 1;
+        while (! inPieces.silenceSome (budget))
+            ++calls;
+        EXPECT_GE (calls, budget < 8192 ? 10 : 1);
+        const auto expected = render (atOnce, 20000);
+        const auto actual = render (inPieces, 20000);
+        EXPECT_EQ (expected.left, actual.left);
+        EXPECT_EQ (expected.right, actual.right);
+    }
+}
+
 TEST (RvbTank, OscillatorsAndWander)
 {
     rvb::strev_f tank;
