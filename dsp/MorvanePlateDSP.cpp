@@ -255,7 +255,9 @@ void MorvanePlateDSP::renderChunk (float* const* in, float* const* out, int offs
     // a loop of its own (at rest, four samples at a time). Each level is a source
     // of per-sample values.
     std::array<float, chunkSize> lateL, lateR;
-    auto render = [&] (auto&& highGain, auto&& lowGain, auto&& earlyLevel, auto&& lateLevel, auto&& width) noexcept {
+    auto render = [&] (bool atRest, auto&& highGain, auto&& lowGain, auto&& earlyLevel, auto&& lateLevel,
+                       auto&& width) noexcept {
+        if (! (atRest && ! dampingMoves && splitAtRest (n, highGain(), lowGain(), lateL.data(), lateR.data())))
         {
             mv::FirstOrderPair high (outputHigh[0], outputHigh[1]), low (outputLow[0], outputLow[1]);
             auto split = [&] (auto&& highPassed, auto&& lowPassed) noexcept {
@@ -290,13 +292,42 @@ void MorvanePlateDSP::renderChunk (float* const* in, float* const* out, int offs
     if (std::none_of (std::begin (levels), std::end (levels), [] (Smoothed* l) { return l->isSmoothing(); }))
     {
         auto fixed = [] (Smoothed& level) noexcept { return [value = level.getTargetValue()] { return value; }; };
-        render (fixed (outputHighGainSmoothed), fixed (outputLowGainSmoothed), fixed (earlyLvlSmoothed),
+        render (true, fixed (outputHighGainSmoothed), fixed (outputLowGainSmoothed), fixed (earlyLvlSmoothed),
                 fixed (lateLvlSmoothed), fixed (widthSmoothed));
     }
     else
     {
         auto moving = [] (Smoothed& level) noexcept { return [&level] { return level.getNextValue(); }; };
-        render (moving (outputHighGainSmoothed), moving (outputLowGainSmoothed), moving (earlyLvlSmoothed),
+        render (false, moving (outputHighGainSmoothed), moving (outputLowGainSmoothed), moving (earlyLvlSmoothed),
                 moving (lateLvlSmoothed), moving (widthSmoothed));
     }
+}
+
+bool MorvanePlateDSP::splitAtRest (int n, float highGain, float lowGain, float* lateL, float* lateR) noexcept
+{
+#if defined(__SSE2__)
+    // The high-pass and low-pass pairs run side by side in one four-lane register
+    // on the same input, then their weighted outputs are added: the same
+    // arithmetic per lane as the two pairs, so the same output to the bit.
+    auto& hL = outputHigh[0];
+    auto& hR = outputHigh[1];
+    auto& lL = outputLow[0];
+    auto& lR = outputLow[1];
+    auto quad = [] (float a, float b, float c, float d) noexcept { return _mm_setr_ps (a, b, c, d); };
+    const __m128 b0 = quad (hL.c[0], hR.c[0], lL.c[0], lR.c[0]), b1 = quad (hL.c[1], hR.c[1], lL.c[1], lR.c[1]),
+                 a1 = quad (hL.c[2], hR.c[2], lL.c[2], lR.c[2]), gains = quad (highGain, highGain, lowGain, lowGain);
+    __m128 state = quad (hL.s, hR.s, lL.s, lR.s);
+    for (int i = 0; i < n; ++i)
+    {
+        const __m128 tank = rvb::lanesAt (tankL.data(), tankR.data(), i);
+        const __m128 weighted = mv::firstOrderStep (_mm_movelh_ps (tank, tank), state, b0, b1, a1) * gains;
+        rvb::storeLanes (weighted + _mm_movehl_ps (weighted, weighted), lateL, lateR, i);
+    }
+    rvb::unpack (state, hL.s, hR.s);
+    rvb::unpack (_mm_movehl_ps (state, state), lL.s, lR.s);
+    return true;
+#else
+    juce::ignoreUnused (n, highGain, lowGain, lateL, lateR);
+    return false;
+#endif
 }

@@ -89,6 +89,10 @@ private:
     void aimDampingFilters (bool immediately) noexcept;
     void designDampingFilters (float highCut, float lowCut) noexcept;
     void updateBranchGains() noexcept;
+    // The tank's output through the damping high-pass and low-pass, weighted and
+    // summed, while neither the cut-offs nor the gains move; false where there
+    // are no four-lane registers (the general path does it then).
+    bool splitAtRest (int n, float highGain, float lowGain, float* lateL, float* lateR) noexcept;
     // While a damping cut-off glides: the designs for each sample of a chunk.
     bool fillMovingDampingDesigns (int n) noexcept;
 
