@@ -12,7 +12,7 @@ rvb::delayline_f::~delayline_f() = default;
 void rvb::delayline_f::mute()
 {
     if (buffer != nullptr)
-        std::fill (buffer.get(), buffer.get() + size, 0.0f);
+        std::fill (buffer.get(), buffer.get() + 2 * size, 0.0f);
 }
 
 float rvb::delayline_f::process (float x)
@@ -20,7 +20,7 @@ float rvb::delayline_f::process (float x)
     if (--index < 0)
         index = size - 1;
     const float y = buffer[index];
-    buffer[index] = x;
+    store (index, x);
     return y;
 }
 
@@ -34,7 +34,7 @@ void rvb::delayline_f::setsize (long n)
 {
     if (n <= 0)
         return;
-    auto fresh = allocateSamples (n, "delayline::setsize", n);
+    auto fresh = allocateSamples (2 * n, "delayline::setsize", n);
     if (buffer != nullptr)
     {
         // Pending samples keep their order: growing puts them at the far end, shrinking
@@ -42,7 +42,7 @@ void rvb::delayline_f::setsize (long n)
         const long offset = std::max (0L, n - size);
         const long kept = std::min (n, size);
         for (long age = 0; age < kept; ++age)
-            fresh[offset + age] = tap (age);
+            fresh[offset + age] = fresh[offset + age + n] = tap (age);
         index = 0;
     }
     buffer = std::move (fresh);
@@ -53,9 +53,9 @@ void rvb::delayline_f::reserve (long n)
 {
     if (n <= size)
         return;
-    auto fresh = allocateSamples (n, "delayline::setsize", n);
+    auto fresh = allocateSamples (2 * n, "delayline::setsize", n);
     for (long age = 0; age < size; ++age)
-        fresh[age] = tap (age);
+        fresh[age] = fresh[age + n] = tap (age);
     buffer = std::move (fresh);
     size = n;
     index = 0;
@@ -118,39 +118,22 @@ long rvb::delayline_f::longestRunFor (const long* ages, long count) const noexce
 
 void rvb::delayline_f::sumTapsOfRun (long m, const float* gains, const long* ages, long count, float* sums) const noexcept
 {
-    // Taps in groups (a group's sum stays in a register), over stretches where
-    // none of them wraps.
+    // Taps in groups (a group's sum stays in a register). Sample k of the run
+    // reads position index + (m - 1 - k) + age, wrapped: in the ring's second copy
+    // that is one stretch of memory, read backwards.
     constexpr int group = 9;
     for (long first = 0; first < count; first += group)
     {
         const int taps = (int) std::min ((long) group, count - first);
-        const float* base[group];
-        long unwrapped[group];
-        std::array<long, group + 2> cuts {};
+        const float* p[group];
         for (int j = 0; j < taps; ++j)
         {
-            // Sample k of the run reads position index + (m - 1 - k) + age, wrapped.
             long position = index + (m - 1) + ages[first + j];
             while (position >= size)
                 position -= size;
-            base[j] = buffer.get() + position;
-            unwrapped[j] = std::min (m, position + 1);
-            cuts[(size_t) j + 1] = unwrapped[j];
+            p[j] = buffer.get() + size + position;
         }
-        cuts[(size_t) taps + 1] = m;
-        for (int j = 2; j <= taps; ++j) // a handful: an insertion sort
-            for (int i = j; i > 1 && cuts[(size_t) i - 1] > cuts[(size_t) i]; --i)
-                std::swap (cuts[(size_t) i - 1], cuts[(size_t) i]);
-        for (int c = 0; c <= taps; ++c)
-        {
-            const long from = cuts[(size_t) c], to = cuts[(size_t) c + 1];
-            if (from >= to)
-                continue;
-            const float* p[group];
-            for (int j = 0; j < taps; ++j)
-                p[j] = from < unwrapped[j] ? base[j] : base[j] + size;
-            addFirstTaps<group> (taps, sums, from, to, p, gains + first);
-        }
+        addFirstTaps<group> (taps, sums, 0, m, p, gains + first);
     }
 }
 

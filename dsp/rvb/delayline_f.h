@@ -7,7 +7,9 @@
 namespace rvb
 {
 // Tapped delay line whose write position runs backwards, so that the sample of age
-// k sits at index + k: taps read the input history without any subtraction.
+// k sits at index + k: taps read the input history without any subtraction. The
+// ring is stored twice over, back to back, so that a run of taps reads one
+// stretch of memory however the ring wraps under it.
 class delayline_f
 {
 public:
@@ -33,7 +35,7 @@ public:
     {
         if (--index < 0)
             index = size - 1;
-        buffer[index] = x;
+        store (index, x);
     }
 
     // n push() calls: the line runs backwards, so each stretch up to the ring's
@@ -48,8 +50,9 @@ public:
                 index = size;
             const long stretch = std::min (n - k, index);
             float* to = buffer.get() + index - 1;
+            float* mirror = to + size;
             for (long j = 0; j < stretch; ++j)
-                to[-j] = in[k + j];
+                to[-j] = mirror[-j] = in[k + j];
             index -= stretch;
             k += stretch;
         }
@@ -83,6 +86,8 @@ public:
     }
 
 private:
+    void store (long position, float x) noexcept { buffer[position] = buffer[position + size] = x; }
+
     std::unique_ptr<float[]> buffer;
     float sampleRate = 48000.0f;
     long size = 0;
