@@ -39,6 +39,31 @@ public:
         pushRun (x + (m - kept), kept);
     }
 
+    // That process over a run, with each sample's share: where both taps are at
+    // least the run long, all they read was stored before it, so the taps are
+    // read first and the run stored after.
+    void processCrossfadeRun (const float* x, float* y, long from, long to, const float* shares, long m) noexcept
+    {
+        if (buffer == nullptr || from < m || to < m || m > maxRun)
+        {
+            for (long k = 0; k < m; ++k)
+                y[k] = process (x[k], from, to, shares[k]);
+            return;
+        }
+        float newer[maxRun];
+        // Step k writes at index + k, then reads length positions behind it.
+        auto read = [this, m] (long length, float* out) noexcept {
+            forEachStretch (index - length, m, [out] (const float* ring, long k, long stretch) noexcept {
+                std::copy (ring, ring + stretch, out + k);
+            });
+        };
+        read (from, y);
+        read (to, newer);
+        for (long k = 0; k < m; ++k)
+            y[k] = y[k] + shares[k] * (newer[k] - y[k]);
+        pushRun (x, m);
+    }
+
     // process reading a cross-fade from the tap at length `from` to the tap at `to`
     // (share 0 ... 1 of the latter), both inside the room.
     float process (float x, long from, long to, float share) noexcept

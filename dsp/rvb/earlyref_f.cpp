@@ -288,12 +288,8 @@ void rvb::earlyref_f::processRun (const float* inL, const float* inR, float* out
         // A new pre-delay: a cross-fade of the old and the new tap of the same line.
         std::array<float, reflectionRun> shares;
         preDelayFade.nextRun (shares.data(), n);
-        for (long k = 0; k < n; ++k)
-        {
-            const float share = shares[(size_t) k];
-            sL[(size_t) k] = wetDelayL.process (summedL[k], preDelayFrom, wetDelayL.getsize(), share);
-            sR[(size_t) k] = wetDelayR.process (summedR[k], preDelayFrom, wetDelayR.getsize(), share);
-        }
+        wetDelayL.processCrossfadeRun (summedL, sL.data(), preDelayFrom, wetDelayL.getsize(), shares.data(), n);
+        wetDelayR.processCrossfadeRun (summedR, sR.data(), preDelayFrom, wetDelayR.getsize(), shares.data(), n);
     }
     else
     {
