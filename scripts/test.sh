@@ -44,8 +44,9 @@ wait_for_build() { # tree
 
 "$root/scripts/build.sh" "$root/build-tests" "${strict[@]}"
 build_in_background build-asan address "$address_targets"
-# The host tests open the plug-in's window, so they get a virtual X display.
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c "$(declare -f run_ctest); run_ctest '$root/build-tests'"
+# The host tests open the plug-in's window, so they get a virtual X display; one
+# that never resets between tests, which would refuse connections meanwhile.
+xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash -c "$(declare -f run_ctest); run_ctest '$root/build-tests'"
 
 # The Debian package and the tarball, built from the Release tree and checked as
 # a user's machine meets them.

@@ -255,6 +255,18 @@ struct HostWindow
         return (double) painted / (double) (width * height);
     }
 };
+// An X server whose last client has just left resets, and refuses connections
+// for a moment while it does (xvfb-run's does unless started with -noreset).
+Display* openDisplay()
+{
+    for (int attempt = 0; attempt < 50; ++attempt)
+    {
+        if (auto* display = XOpenDisplay (nullptr))
+            return display;
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
+    return nullptr;
+}
 } // namespace
 
 // The editor opens inside the host's window, paints, follows the parameters and
@@ -266,7 +278,7 @@ TEST_F (ClapFixture, EditorEmbedsPaintsFollowsAndCloses)
     std::system (("mkdir -p '" + std::string (MORVANE_TEST_ARTEFACTS) + "'").c_str());
     // One connection for the whole test: an X server with no client left resets,
     // and refuses connections while it does.
-    std::unique_ptr<Display, int (*) (Display*)> display (XOpenDisplay (nullptr), XCloseDisplay);
+    std::unique_ptr<Display, int (*) (Display*)> display (openDisplay(), XCloseDisplay);
     ASSERT_NE (display, nullptr);
     struct Case { const char* name; claphost::HostOptions options; };
     for (const auto& c : { Case { "timers-and-descriptors", { true, true } }, Case { "neither", { false, false } } })
@@ -408,7 +420,7 @@ TEST_F (ClapFixture, DestroyRightAfterTheEditorOpenedIsClean)
 {
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display";
-    std::unique_ptr<Display, int (*) (Display*)> display (XOpenDisplay (nullptr), XCloseDisplay);
+    std::unique_ptr<Display, int (*) (Display*)> display (openDisplay(), XCloseDisplay);
     ASSERT_NE (display, nullptr);
     for (const auto options : { claphost::HostOptions { true, true }, claphost::HostOptions { false, false } })
         for (int round = 0; round < 3; ++round)
