@@ -86,9 +86,11 @@ private:
         return design;
     }
 
-    static float allpassStep (float input, float& state, float alpha) noexcept
+    // One first-order all-pass of a path, on a float or on four lanes of them.
+    template <typename T>
+    static T allpassStep (T input, T& state, T alpha) noexcept
     {
-        const float output = alpha * input + state;
+        const T output = alpha * input + state;
         state = input - alpha * output;
         return output;
     }
@@ -186,11 +188,7 @@ private:
         {
             static_assert (stepsFixed <= maxStages);
             for (size_t k = 0; k < (size_t) bothPathsFixed; ++k)
-            {
-                const __m128 output = alpha[k] * x + state[k];
-                state[k] = x - alpha[k] * output;
-                x = output;
-            }
+                x = allpassStep (x, state[k], alpha[k]);
             for (size_t k = bothPathsFixed; k < (size_t) stepsFixed; ++k)
                 x = stepOneSide (x, k);
             return x;
@@ -198,8 +196,8 @@ private:
 
         __m128 stepOneSide (__m128 x, size_t k) noexcept
         {
-            const __m128 output = alpha[k] * x + state[k];
-            const __m128 next = x - alpha[k] * output;
+            __m128 next = state[k];
+            const __m128 output = allpassStep (x, next, alpha[k]);
             // Lanes past their path's last stage keep their value and state.
             state[k] = _mm_or_ps (_mm_and_ps (active[k], next), _mm_andnot_ps (active[k], state[k]));
             return _mm_or_ps (_mm_and_ps (active[k], output), _mm_andnot_ps (active[k], x));
@@ -209,11 +207,7 @@ private:
         {
             size_t k = 0;
             for (; k < (size_t) bothPaths; ++k)
-            {
-                const __m128 output = alpha[k] * x + state[k];
-                state[k] = x - alpha[k] * output;
-                x = output;
-            }
+                x = allpassStep (x, state[k], alpha[k]);
             for (; k < (size_t) steps; ++k)
                 x = stepOneSide (x, k);
             return x;

@@ -158,38 +158,16 @@ inline void SecondOrderSection::processPairThen (SecondOrderSection& other, Seco
     const auto& next = nextLeft.c;
     auto both = [&] (size_t i) noexcept { return _mm_setr_ps (c[i], c[i], next[i], next[i]); };
     const __m128 b0 = both (0), b1 = both (1), b2 = both (2), a1 = both (3), a2 = both (4);
-    __m128 z0 = _mm_setr_ps (s0, other.s0, nextLeft.s0, nextRight.s0);
-    __m128 z1 = _mm_setr_ps (s1, other.s1, nextLeft.s1, nextRight.s1);
-    auto input = [&] (int i) noexcept { return rvb::lanesAt (left, right, i); };
-    // Keeps lanes 0, 1 of `first` and 2, 3 of `second`.
-    auto join = [] (__m128 first, __m128 second) noexcept { return _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 2, 1, 0)); };
-
-    // Sample 0 through the first sections alone: the second ones keep their state.
-    const __m128 waiting0 = z0, waiting1 = z1;
-    __m128 y = secondOrderStep (input (0), z0, z1, b0, b1, b2, a1, a2);
-    z0 = join (z0, waiting0);
-    z1 = join (z1, waiting1);
-    for (int i = 1; i < numSamples; ++i)
-    {
-        y = secondOrderStep (_mm_movelh_ps (input (i), y), z0, z1, b0, b1, b2, a1, a2);
-        rvb::storeLanes (_mm_movehl_ps (y, y), left, right, i - 1);
-    }
-    // The last sample through the second sections alone.
-    const __m128 done0 = z0, done1 = z1;
-    y = secondOrderStep (_mm_movelh_ps (y, y), z0, z1, b0, b1, b2, a1, a2);
-    rvb::storeLanes (_mm_movehl_ps (y, y), left, right, numSamples - 1);
-    z0 = join (done0, z0);
-    z1 = join (done1, z1);
-
-    alignas (16) float state[2][4];
-    _mm_store_ps (state[0], z0);
-    _mm_store_ps (state[1], z1);
-    SecondOrderSection* sections[] = { this, &other, &nextLeft, &nextRight };
-    for (size_t lane = 0; lane < 4; ++lane)
-    {
-        sections[lane]->s0 = state[0][lane];
-        sections[lane]->s1 = state[1][lane];
-    }
+    rvb::series_quad<2> series;
+    series.state[0] = series.quad (s0, other.s0, nextLeft.s0, nextRight.s0);
+    series.state[1] = series.quad (s1, other.s1, nextLeft.s1, nextRight.s1);
+    series.run (
+        numSamples,
+        [&] (__m128 x) noexcept { return secondOrderStep (x, series.state[0], series.state[1], b0, b1, b2, a1, a2); },
+        [&] (long i) noexcept { return rvb::lanesAt (left, right, i); }, [] (long, __m128 y) noexcept { return y; },
+        [&] (long i, __m128 y) noexcept { rvb::storeLanes (y, left, right, i); });
+    series.unquad (series.state[0], s0, other.s0, nextLeft.s0, nextRight.s0);
+    series.unquad (series.state[1], s1, other.s1, nextLeft.s1, nextRight.s1);
 #else
     processPair (other, left, right, numSamples);
     nextLeft.processPair (nextRight, left, right, numSamples);

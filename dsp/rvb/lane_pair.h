@@ -263,7 +263,6 @@ public:
         output (n - 1, _mm_movehl_ps (y, y));
     }
 
-protected:
     static lanes_f quad (float firstL, float firstR, float secondL, float secondR) noexcept
     {
         return _mm_setr_ps (firstL, firstR, secondL, secondR);

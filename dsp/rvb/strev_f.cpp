@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace
@@ -104,18 +105,8 @@ void rvb::strev_f::mute()
 
 void rvb::strev_f::silence() noexcept
 {
-    revbase_f::mute();
-    for (auto* ap : { &inputAP1, &inputAP2, &inputAP3, &inputAP4, &decayAP_L, &decayAP_R })
-        ap->mute();
-    modAP_L.mute();
-    modAP_R.mute();
-    for (auto* line : { &tankDelayL1, &tankDelayL2, &tankDelayR1, &tankDelayR2 })
-        line->mute();
-    dcCut.mute();
-    for (auto* filter : { &inDampLP, &tankDampLP_L, &tankDampLP_R, &outDampLP_L, &outDampLP_R, &modLP_L, &modLP_R })
-        filter->mute();
-    lfoL.mute();
-    lfoR.mute();
+    beginSilence();
+    silenceSome (std::numeric_limits<long>::max());
 }
 
 void rvb::strev_f::beginSilence() noexcept
