@@ -1,13 +1,7 @@
 #pragma once
 
-#include "AirEQ.h"
-#include "AnalogWarmth.h"
-#include "AudioThreadRequests.h"
-#include "CutEQ.h"
-#include "FocusDucker.h"
-#include "IdleGate.h"
-#include "MorvanePlateDSP.h"
-#include "ReverbRestarts.h"
+#include "ChainSettings.h"
+#include "MorvaneChain.h"
 #include "PlateParams.h"
 #include "QuietMessageThread.h"
 
@@ -59,9 +53,9 @@ public:
     static std::vector<juce::String> presetParameterIds();
 
     // The plate record as the audio thread holds it (read it between blocks only).
-    const PlateParams& getPlateParams() const noexcept { return plate.params; }
+    const PlateParams& getPlateParams() const noexcept { return chain.plateParams(); }
     // True while silence in and a silent reverb let the chain skip its work.
-    bool isIdle() const noexcept { return idle.isAsleep(); }
+    bool isIdle() const noexcept { return chain.isIdle(); }
 
 private:
     bool presetsArePrograms() const noexcept;
@@ -70,6 +64,8 @@ private:
     struct ChainParameters
     {
         explicit ChainParameters (juce::AudioProcessorValueTreeState&);
+        // All of them, between two looks at the restore counter.
+        ChainSettings read (const mv::AudioThreadRequests&) const noexcept;
         std::atomic<float>* inputGain;
         std::atomic<float>* mix;
         std::atomic<float>* outputGain;
@@ -97,59 +93,15 @@ private:
     // Tells the host, from the message thread, the values a preset has written:
     // wrappers drop edits made while the host itself is setting a parameter.
     void handleAsyncUpdate() override;
-    void processActiveBlock (juce::AudioBuffer<float>& buffer);
-    void takeRequests() noexcept;
-    void aimCutFilters() noexcept;
-    // Calls fn (cut filter, its request slot) for each of the four cut filters.
-    template <typename Fn>
-    void forEachCut (Fn&& fn)
-    {
-        fn (inputHiCut, mv::AudioThreadRequests::inputHiCut);
-        fn (inputLoCut, mv::AudioThreadRequests::inputLoCut);
-        fn (wetHiCut, mv::AudioThreadRequests::wetHiCut);
-        fn (wetLoCut, mv::AudioThreadRequests::wetLoCut);
-    }
-    bool restartReverb() noexcept;
-    void startPresetInFreshTank() noexcept;
-    // The preset's engine values (a valid index), then the panel's values.
-    bool recordForPreset (std::optional<int> preset, PlateParams& next) const noexcept;
-    void handOffPlateParameters() noexcept;
-    bool readPanelInto (PlateParams&) const noexcept;
-    void commitPlateParameters (PlateParams) noexcept;
-    void fillChannelsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept;
-    void mixDryAndWet (juce::AudioBuffer<float>& buffer) noexcept;
-    void sleepThrough (juce::AudioBuffer<float>& buffer) noexcept;
-    void aimGainRamps() noexcept;
     void reapplySavedValues (const juce::XmlElement& state);
-
-    PlateParams lastPlateParams;
 
 public:
     juce::AudioProcessorValueTreeState apvts;
 
 private:
-    FocusDucker focus;
-    AirEQ<float> air;
-    AnalogWarmth<float> warmth;
-    MorvanePlateDSP plate;
-    CutEQ<float, false> inputHiCut;
-    CutEQ<float, true> inputLoCut;
-    CutEQ<float, false> wetHiCut;
-    CutEQ<float, true> wetLoCut;
-    juce::AudioBuffer<float> sendBuffer;
-    juce::AudioBuffer<float> wetBuffer;
-
     ChainParameters chainParameters;
-    mv::AudioThreadRequests requests;
-    IdleGate idle;
-
-    // Gains and mix move per sample.
-    using Smoothed = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-    Smoothed inputGainSmoothed, outputGainSmoothed, mixSmoothed;
-    static constexpr double gainRampSeconds = 0.02;
-    // Preset changes and restores: a preset starts in a clear tank while the old
-    // one rings out; a restore fades the wet path out, clears and lands, fades in.
-    ReverbRestarts restarts;
+    MorvaneChain chain;
+    mv::AudioThreadRequests& requests = chain.requests();
     std::atomic<int> presetsLoaded { 0 };
 
     // Only inside a host: JUCE's plug-in message thread exists there alone.

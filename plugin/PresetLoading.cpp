@@ -32,11 +32,6 @@ const PresetParameter presetParameters[] = {
     { mv::ids::eqHiCut, [] (const mv::PlatePreset& p) { return p.eqHiCut; } },
     { mv::ids::eqLoCut, [] (const mv::PlatePreset& p) { return p.eqLoCut; } },
 };
-
-float limitCutoff (float hz) noexcept
-{
-    return juce::jlimit (20.0f, 20000.0f, hz);
-}
 } // namespace
 
 void MorvaneAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
@@ -45,13 +40,13 @@ void MorvaneAudioProcessor::parameterChanged (const juce::String& parameterID, f
     if (parameterID == mv::ids::verbAlgo)
         loadPreset ((int) newValue);
     else if (parameterID == mv::ids::inHiCut)
-        requests.setCutoff (Requests::inputHiCut, limitCutoff (newValue));
+        requests.setCutoff (Requests::inputHiCut, newValue);
     else if (parameterID == mv::ids::inLoCut)
-        requests.setCutoff (Requests::inputLoCut, limitCutoff (newValue));
+        requests.setCutoff (Requests::inputLoCut, newValue);
     else if (parameterID == mv::ids::eqHiCut)
-        requests.setCutoff (Requests::wetHiCut, limitCutoff (newValue));
+        requests.setCutoff (Requests::wetHiCut, newValue);
     else if (parameterID == mv::ids::eqLoCut)
-        requests.setCutoff (Requests::wetLoCut, limitCutoff (newValue));
+        requests.setCutoff (Requests::wetLoCut, newValue);
 }
 
 void MorvaneAudioProcessor::loadPreset (int index)
@@ -74,10 +69,10 @@ void MorvaneAudioProcessor::loadPreset (int index)
     }
 
     using Requests = mv::AudioThreadRequests;
-    requests.setCutoff (Requests::inputHiCut, limitCutoff (row.inHiCut));
-    requests.setCutoff (Requests::inputLoCut, limitCutoff (row.inLoCut));
-    requests.setCutoff (Requests::wetHiCut, limitCutoff (row.eqHiCut));
-    requests.setCutoff (Requests::wetLoCut, limitCutoff (row.eqLoCut));
+    requests.setCutoff (Requests::inputHiCut, row.inHiCut);
+    requests.setCutoff (Requests::inputLoCut, row.inLoCut);
+    requests.setCutoff (Requests::wetHiCut, row.eqHiCut);
+    requests.setCutoff (Requests::wetLoCut, row.eqLoCut);
     requests.postPreset (index);
 
     // A host that chose the preset itself has not heard of these edits yet.

@@ -33,7 +33,11 @@ public:
 
     enum Cut { inputHiCut, inputLoCut, wetHiCut, wetLoCut, numCuts };
 
-    void setCutoff (Cut cut, float hz) noexcept { cutoffs[(size_t) cut].store (hz, std::memory_order_relaxed); }
+    // Any value: the filters take 20 Hz ... 20 kHz.
+    void setCutoff (Cut cut, float hz) noexcept
+    {
+        cutoffs[(size_t) cut].store (hz < 20.0f ? 20.0f : (20000.0f < hz ? 20000.0f : hz), std::memory_order_relaxed);
+    }
     float getCutoff (Cut cut) const noexcept { return cutoffs[(size_t) cut].load (std::memory_order_relaxed); }
 
 private:
