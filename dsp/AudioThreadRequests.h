@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <climits>
+#include <cstddef>
 
 namespace mv
 {
@@ -36,9 +37,9 @@ public:
     // Any value: the filters take 20 Hz ... 20 kHz.
     void setCutoff (Cut cut, float hz) noexcept
     {
-        cutoffs[(size_t) cut].store (hz < 20.0f ? 20.0f : (20000.0f < hz ? 20000.0f : hz), std::memory_order_relaxed);
+        cutoffs[(std::size_t) cut].store (hz < 20.0f ? 20.0f : (20000.0f < hz ? 20000.0f : hz), std::memory_order_relaxed);
     }
-    float getCutoff (Cut cut) const noexcept { return cutoffs[(size_t) cut].load (std::memory_order_relaxed); }
+    float getCutoff (Cut cut) const noexcept { return cutoffs[(std::size_t) cut].load (std::memory_order_relaxed); }
 
 private:
     std::atomic<int> preset { noPreset };

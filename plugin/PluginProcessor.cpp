@@ -12,67 +12,24 @@ namespace
 {
 const char* const reactiveParameters[] = { mv::ids::verbAlgo, mv::ids::inHiCut, mv::ids::inLoCut,
                                            mv::ids::eqHiCut, mv::ids::eqLoCut };
-
-float load (const std::atomic<float>* value) noexcept
-{
-    return value->load (std::memory_order_relaxed);
-}
 } // namespace
 
 MorvaneAudioProcessor::ChainParameters::ChainParameters (juce::AudioProcessorValueTreeState& state)
-    : inputGain (state.getRawParameterValue (mv::ids::inputGain)),
-      mix (state.getRawParameterValue (mv::ids::mix)),
-      outputGain (state.getRawParameterValue (mv::ids::outputGain)),
-      focusStrength (state.getRawParameterValue (mv::ids::focusStrength)),
-      focusRecovery (state.getRawParameterValue (mv::ids::focusRecovery)),
-      colorAir (state.getRawParameterValue (mv::ids::colorAir)),
-      colorWarmth (state.getRawParameterValue (mv::ids::colorWarmth)),
-      preDelay (state.getRawParameterValue (mv::ids::preDelay)),
-      decay (state.getRawParameterValue (mv::ids::decay)),
-      roomSize (state.getRawParameterValue (mv::ids::roomSize)),
-      width (state.getRawParameterValue (mv::ids::width)),
-      diffusion (state.getRawParameterValue (mv::ids::diffusion)),
-      modRate (state.getRawParameterValue (mv::ids::modRate)),
-      modDepth (state.getRawParameterValue (mv::ids::modDepth)),
-      dampingHiFreq (state.getRawParameterValue (mv::ids::dampingHiFreq)),
-      dampingLoFreq (state.getRawParameterValue (mv::ids::dampingLoFreq)),
-      dampingHiMult (state.getRawParameterValue (mv::ids::dampingHiMult)),
-      dampingLoMult (state.getRawParameterValue (mv::ids::dampingLoMult)),
-      earlySend (state.getRawParameterValue (mv::ids::earlySend)),
-      earlyLvl (state.getRawParameterValue (mv::ids::earlyLvl)),
-      lateLvl (state.getRawParameterValue (mv::ids::lateLvl))
 {
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = state.getRawParameterValue (mv::chainSettingFields[i].first);
 }
 
 ChainSettings MorvaneAudioProcessor::ChainParameters::read (const mv::AudioThreadRequests& requests) const noexcept
 {
     const unsigned epoch = requests.readRestoreEpoch();
-    ChainSettings s;
-    s.inputGain = load (inputGain);
-    s.mix = load (mix);
-    s.outputGain = load (outputGain);
-    s.focusStrength = load (focusStrength);
-    s.focusRecovery = load (focusRecovery);
-    s.colorAir = load (colorAir);
-    s.colorWarmth = load (colorWarmth);
-    s.preDelay = load (preDelay);
-    s.decay = load (decay);
-    s.roomSize = load (roomSize);
-    s.width = load (width);
-    s.diffusion = load (diffusion);
-    s.modRate = load (modRate);
-    s.modDepth = load (modDepth);
-    s.dampingHiFreq = load (dampingHiFreq);
-    s.dampingLoFreq = load (dampingLoFreq);
-    s.dampingHiMult = load (dampingHiMult);
-    s.dampingLoMult = load (dampingLoMult);
-    s.earlySend = load (earlySend);
-    s.earlyLvl = load (earlyLvl);
-    s.lateLvl = load (lateLvl);
+    ChainSettings settings;
+    for (size_t i = 0; i < values.size(); ++i)
+        settings.*(mv::chainSettingFields[i].second) = values[i]->load (std::memory_order_relaxed);
     // Odd while a restore writes parameters; changed if one began meanwhile.
     std::atomic_thread_fence (std::memory_order_acquire);
-    s.whole = (epoch & 1u) == 0 && requests.readRestoreEpoch() == epoch;
-    return s;
+    settings.whole = (epoch & 1u) == 0 && requests.readRestoreEpoch() == epoch;
+    return settings;
 }
 
 MorvaneAudioProcessor::MorvaneAudioProcessor()
@@ -112,10 +69,7 @@ const juce::String MorvaneAudioProcessor::getName() const { return "Morvane"; }
 void MorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     // The cut-offs as the parameters hold them: the chain starts at them.
-    for (auto [cut, id] : { std::pair { mv::AudioThreadRequests::inputHiCut, mv::ids::inHiCut },
-                            std::pair { mv::AudioThreadRequests::inputLoCut, mv::ids::inLoCut },
-                            std::pair { mv::AudioThreadRequests::wetHiCut, mv::ids::eqHiCut },
-                            std::pair { mv::AudioThreadRequests::wetLoCut, mv::ids::eqLoCut } })
+    for (const auto& [id, cut] : mv::cutoffParameters)
         requests.setCutoff (cut, apvts.getRawParameterValue (id)->load());
     chain.prepare (sampleRate, samplesPerBlock, getTotalNumOutputChannels(), chainParameters.read (requests));
 }

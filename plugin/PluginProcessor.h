@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChainSettingFields.h"
 #include "ChainSettings.h"
 #include "MorvaneChain.h"
 #include "PlateParams.h"
@@ -7,6 +8,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <optional>
 
 class MorvaneAudioProcessor : public juce::AudioProcessor,
@@ -66,27 +68,7 @@ private:
         explicit ChainParameters (juce::AudioProcessorValueTreeState&);
         // All of them, between two looks at the restore counter.
         ChainSettings read (const mv::AudioThreadRequests&) const noexcept;
-        std::atomic<float>* inputGain;
-        std::atomic<float>* mix;
-        std::atomic<float>* outputGain;
-        std::atomic<float>* focusStrength;
-        std::atomic<float>* focusRecovery;
-        std::atomic<float>* colorAir;
-        std::atomic<float>* colorWarmth;
-        std::atomic<float>* preDelay;
-        std::atomic<float>* decay;
-        std::atomic<float>* roomSize;
-        std::atomic<float>* width;
-        std::atomic<float>* diffusion;
-        std::atomic<float>* modRate;
-        std::atomic<float>* modDepth;
-        std::atomic<float>* dampingHiFreq;
-        std::atomic<float>* dampingLoFreq;
-        std::atomic<float>* dampingHiMult;
-        std::atomic<float>* dampingLoMult;
-        std::atomic<float>* earlySend;
-        std::atomic<float>* earlyLvl;
-        std::atomic<float>* lateLvl;
+        std::array<std::atomic<float>*, mv::numChainSettingFields> values;
     };
 
     void loadPreset (int index);

@@ -2,6 +2,7 @@
 
 #include "ParameterIds.h"
 #include "AudioThreadRequests.h"
+#include "ChainSettingFields.h"
 #include "PlatePresets.h"
 
 #include <juce_core/juce_core.h>
@@ -42,17 +43,11 @@ inline constexpr PresetValue presetValues[] = {
 template <typename LoadPreset>
 void reactToParameter (juce::StringRef id, float value, AudioThreadRequests& requests, LoadPreset&& loadPreset)
 {
-    using Requests = AudioThreadRequests;
     if (id == juce::StringRef (ids::verbAlgo))
         loadPreset ((int) value);
-    else if (id == juce::StringRef (ids::inHiCut))
-        requests.setCutoff (Requests::inputHiCut, value);
-    else if (id == juce::StringRef (ids::inLoCut))
-        requests.setCutoff (Requests::inputLoCut, value);
-    else if (id == juce::StringRef (ids::eqHiCut))
-        requests.setCutoff (Requests::wetHiCut, value);
-    else if (id == juce::StringRef (ids::eqLoCut))
-        requests.setCutoff (Requests::wetLoCut, value);
+    for (const auto& [cutId, cut] : cutoffParameters)
+        if (id == juce::StringRef (cutId))
+            requests.setCutoff (cut, value);
 }
 
 // A preset's values: each parameter through `setPlain (id, value)`, then the

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "AudioThreadRequests.h"
+#include "ChainSettings.h"
+#include "ParameterIds.h"
+
+#include <iterator>
+#include <utility>
+
+namespace mv
+{
+// Which parameter fills which field of the chain's settings, in the order the
+// chain reads them.
+inline constexpr std::pair<const char*, float ChainSettings::*> chainSettingFields[] = {
+    { ids::inputGain, &ChainSettings::inputGain },
+    { ids::mix, &ChainSettings::mix },
+    { ids::outputGain, &ChainSettings::outputGain },
+    { ids::focusStrength, &ChainSettings::focusStrength },
+    { ids::focusRecovery, &ChainSettings::focusRecovery },
+    { ids::colorAir, &ChainSettings::colorAir },
+    { ids::colorWarmth, &ChainSettings::colorWarmth },
+    { ids::preDelay, &ChainSettings::preDelay },
+    { ids::decay, &ChainSettings::decay },
+    { ids::roomSize, &ChainSettings::roomSize },
+    { ids::width, &ChainSettings::width },
+    { ids::diffusion, &ChainSettings::diffusion },
+    { ids::modRate, &ChainSettings::modRate },
+    { ids::modDepth, &ChainSettings::modDepth },
+    { ids::dampingHiFreq, &ChainSettings::dampingHiFreq },
+    { ids::dampingLoFreq, &ChainSettings::dampingLoFreq },
+    { ids::dampingHiMult, &ChainSettings::dampingHiMult },
+    { ids::dampingLoMult, &ChainSettings::dampingLoMult },
+    { ids::earlySend, &ChainSettings::earlySend },
+    { ids::earlyLvl, &ChainSettings::earlyLvl },
+    { ids::lateLvl, &ChainSettings::lateLvl },
+};
+
+inline constexpr int numChainSettingFields = (int) std::size (chainSettingFields);
+
+// The cut-off parameters and the request slot each fills.
+inline constexpr std::pair<const char*, AudioThreadRequests::Cut> cutoffParameters[] = {
+    { ids::inHiCut, AudioThreadRequests::inputHiCut },
+    { ids::inLoCut, AudioThreadRequests::inputLoCut },
+    { ids::eqHiCut, AudioThreadRequests::wetHiCut },
+    { ids::eqLoCut, AudioThreadRequests::wetLoCut },
+};
+} // namespace mv
