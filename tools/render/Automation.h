@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HeadlessMorvane.h"
+
+#include <juce_core/juce_core.h>
 
 #include <optional>
 #include <utility>
@@ -12,7 +14,7 @@
 // parameter keeps the value the preset or --set gave it.
 struct AutomationLane
 {
-    juce::RangedAudioParameter* parameter = nullptr;
+    const HeadlessMorvane::Parameter* parameter = nullptr;
     bool stepped = false;
     std::vector<std::pair<double, float>> points; // seconds, plain value; times increase
 

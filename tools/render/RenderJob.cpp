@@ -1,8 +1,8 @@
 #include "RenderJob.h"
 
-#include "PluginProcessor.h"
+#include "HeadlessMorvane.h"
 #include "PresetNames.h"
-#include "UnitFloatParameter.h"
+#include "StateDocument.h"
 #include "AudioFileLayout.h"
 #include "FlacProbe.h"
 #include "InputGuard.h"
@@ -26,13 +26,7 @@
 
 namespace
 {
-juce::RangedAudioParameter* findParameter (MorvaneAudioProcessor& processor, const juce::String& id)
-{
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->getParameterID() == id)
-            return ranged;
-    return nullptr;
-}
+using Parameter = HeadlessMorvane::Parameter;
 
 int presetIndex (const juce::String& preset)
 {
@@ -45,15 +39,15 @@ int presetIndex (const juce::String& preset)
 }
 
 // Checks a value typed for a parameter; returns an error message, or empty.
-juce::String checkValue (juce::RangedAudioParameter& parameter, const juce::String& text, float& value)
+juce::String checkValue (const Parameter& parameter, const juce::String& text, float& value)
 {
-    const auto id = parameter.getParameterID();
-    const auto& range = parameter.getNormalisableRange();
+    const juce::String id (parameter.spec->id);
+    const auto& range = parameter.range;
     const auto number = strict::decimal (text.trim());
     if (! number)
         return "the value '" + text + "' for " + id + " is not a number";
     value = (float) *number;
-    if (dynamic_cast<juce::AudioParameterChoice*> (&parameter) != nullptr && value != std::floor (value))
+    if (parameter.spec->isChoice() && value != std::floor (value))
         return "the value " + text + " for " + id + " is not a whole number (it picks an entry "
                + juce::String (range.start) + " to " + juce::String (range.end) + ")";
     if (value < range.start || value > range.end)
@@ -63,12 +57,12 @@ juce::String checkValue (juce::RangedAudioParameter& parameter, const juce::Stri
 }
 
 // The parameter a user may set by this ID; else an error message.
-juce::RangedAudioParameter* settableParameter (MorvaneAudioProcessor& processor, const juce::String& id, juce::String& error)
+const Parameter* settableParameter (const HeadlessMorvane& plate, const juce::String& id, juce::String& error)
 {
-    auto* parameter = findParameter (processor, id);
+    const auto* parameter = plate.findParameter (id);
     if (parameter == nullptr)
         error = "unknown parameter '" + id + "' (see --list-params)";
-    else if (! parameter->isAutomatable())
+    else if (! parameter->spec->automatable)
         error = "'" + id + "' is the editor's page or an internal engine value, which presets set; it is not a setting";
     return error.isEmpty() ? parameter : nullptr;
 }
@@ -76,13 +70,6 @@ juce::RangedAudioParameter* settableParameter (MorvaneAudioProcessor& processor,
 juce::String withReason (const juce::String& message)
 {
     return message + ": " + juce::String (std::strerror (errno));
-}
-
-void setPlain (juce::RangedAudioParameter& parameter, float value)
-{
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
-    parameter.endChangeGesture();
 }
 
 class ProgressBar
@@ -327,7 +314,7 @@ std::unique_ptr<Source> bufferSource (juce::AudioBuffer<float> audio, double sam
     return std::make_unique<BufferSource> (std::move (audio), sampleRate);
 }
 
-juce::String configure (MorvaneAudioProcessor& processor, const RenderOptions& options, std::vector<AutomationLane>& lanes,
+juce::String configure (HeadlessMorvane& plate, const RenderOptions& options, std::vector<AutomationLane>& lanes,
                         bool& usageMistake)
 {
     usageMistake = false;
@@ -347,7 +334,7 @@ juce::String configure (MorvaneAudioProcessor& processor, const RenderOptions& o
                    + juce::String ((int) (largestState >> 20)) + " MB at most)";
         // The plug-in ignores a damaged state quietly, as a host expects; a user who
         // named the file wants to hear that it was not one.
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        const auto xml = mv::state::read (state.getData(), (int) state.getSize());
         if (xml == nullptr || ! xml->hasTagName ("PARAMS"))
             return "the state file " + options.stateFile.getFullPathName()
                    + " is not a Morvane state (damaged, or another kind of file)";
@@ -355,7 +342,7 @@ juce::String configure (MorvaneAudioProcessor& processor, const RenderOptions& o
         // when it holds our parameters, each with a number.
         int ours = 0;
         for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
-            if (findParameter (processor, child->getStringAttribute ("id")) != nullptr)
+            if (plate.findParameter (child->getStringAttribute ("id")) != nullptr)
             {
                 ++ours;
                 const auto value = child->getDoubleAttribute ("value", std::numeric_limits<double>::quiet_NaN());
@@ -366,7 +353,7 @@ juce::String configure (MorvaneAudioProcessor& processor, const RenderOptions& o
         if (ours == 0)
             return "the state file " + options.stateFile.getFullPathName()
                    + " is another plug-in's state: it holds none of Morvane's parameters";
-        processor.setStateInformation (state.getData(), (int) state.getSize());
+        plate.setState (state.getData(), (int) state.getSize());
     }
 
     usageMistake = true; // from here on, every problem is in what was typed
@@ -375,17 +362,17 @@ juce::String configure (MorvaneAudioProcessor& processor, const RenderOptions& o
         const int index = presetIndex (options.preset);
         if (index < 0)
             return "unknown preset '" + options.preset + "' (see --list-presets)";
-        setPlain (*findParameter (processor, "verbAlgo"), (float) index);
+        plate.setValue (mv::ids::verbAlgo, (float) index);
     }
 
     for (const auto& id : options.settingOrder)
     {
         juce::String error;
-        auto* parameter = settableParameter (processor, id, error);
+        const auto* parameter = settableParameter (plate, id, error);
         float value = 0.0f;
         if (parameter == nullptr || (error = checkValue (*parameter, options.settings[id], value)).isNotEmpty())
             return error;
-        setPlain (*parameter, value);
+        plate.setValue (parameter->spec->id, value);
     }
 
     lanes.clear();
@@ -393,11 +380,11 @@ juce::String configure (MorvaneAudioProcessor& processor, const RenderOptions& o
     {
         juce::String error;
         AutomationLane lane;
-        lane.parameter = settableParameter (processor, id, error);
+        lane.parameter = settableParameter (plate, id, error);
         std::vector<std::pair<double, juce::String>> points;
         if (lane.parameter == nullptr || (error = parseAutomationPoints (options.automation[id], points)).isNotEmpty())
             return error;
-        lane.stepped = dynamic_cast<juce::AudioParameterChoice*> (lane.parameter) != nullptr;
+        lane.stepped = lane.parameter->spec->isChoice();
         for (const auto& [time, text] : points)
         {
             float value = 0.0f;
@@ -411,13 +398,13 @@ juce::String configure (MorvaneAudioProcessor& processor, const RenderOptions& o
     return {};
 }
 
-double automatedTailSeconds (MorvaneAudioProcessor& processor, const std::vector<AutomationLane>& lanes, double inputSeconds)
+double automatedTailSeconds (HeadlessMorvane& plate, const std::vector<AutomationLane>& lanes, double inputSeconds)
 {
     // The tail grows with the first three and falls with the diffusion, and lanes
     // move linearly between points, so the longest tail is at the start, at a point
     // or where the input ends.
     struct Settings { float preDelay, decay, roomSize, diffusion; };
-    auto raw = [&processor] (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); };
+    auto raw = [&plate] (const char* id) { return plate.getRawValue (id); };
     const Settings start { raw (mv::ids::preDelay), raw (mv::ids::decay), raw (mv::ids::roomSize), raw (mv::ids::diffusion) };
     auto tailOf = [] (const Settings& s) { return mv::tailLengthSeconds (s.preDelay, s.decay, s.roomSize, s.diffusion); };
 
@@ -432,7 +419,7 @@ double automatedTailSeconds (MorvaneAudioProcessor& processor, const std::vector
         auto at = start;
         // A preset writes the four first; their own lanes then move them.
         for (const auto& lane : lanes)
-            if (lane.parameter->getParameterID() == mv::ids::verbAlgo)
+            if (juce::StringRef (lane.parameter->spec->id) == juce::StringRef (mv::ids::verbAlgo))
                 if (const auto value = lane.valueAt (time))
                 {
                     const auto& row = mv::PlatePresets[(size_t) juce::jlimit (0, mv::numPlatePresets - 1, (int) *value)];
@@ -441,7 +428,7 @@ double automatedTailSeconds (MorvaneAudioProcessor& processor, const std::vector
         for (const auto& lane : lanes)
             if (const auto value = lane.valueAt (time))
             {
-                const auto id = lane.parameter->getParameterID();
+                const juce::String id (lane.parameter->spec->id);
                 if (id == mv::ids::preDelay)
                     at.preDelay = *value;
                 else if (id == mv::ids::decay)
@@ -456,23 +443,18 @@ double automatedTailSeconds (MorvaneAudioProcessor& processor, const std::vector
     return longest;
 }
 
-juce::String process (MorvaneAudioProcessor& processor, Source& source, juce::int64 tailFrames, int blockSize,
+juce::String process (HeadlessMorvane& plate, Source& source, juce::int64 tailFrames, int blockSize,
                       const std::vector<AutomationLane>& lanes, const BlockWriter& write, bool showProgress,
                       RenderReport& report)
 {
     const int inputChannels = source.channels();
     const double sampleRate = source.sampleRate();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (inputChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    processor.setBusesLayout (layout);
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
+    // A mono input plays through a mono input bus, anything else through a stereo one.
+    plate.prepare (sampleRate, blockSize, inputChannels == 1 ? 1 : 2);
 
     const auto inputLength = source.length();
     const auto length = inputLength + tailFrames;
     juce::AudioBuffer<float> block (2, blockSize);
-    juce::MidiBuffer midi;
     ProgressBar progress (showProgress);
     juce::String error;
     for (juce::int64 start = 0; start < length && error.isEmpty(); start += blockSize)
@@ -481,7 +463,7 @@ juce::String process (MorvaneAudioProcessor& processor, Source& source, juce::in
         // One setting per block, at the block's first sample, as hosts send them.
         for (const auto& lane : lanes)
             if (const auto value = lane.valueAt ((double) start / sampleRate))
-                lane.parameter->setValueNotifyingHost (lane.parameter->convertTo0to1 (*value));
+                plate.setValue (lane.parameter->spec->id, *value);
 
         block.setSize (2, n, false, false, true);
         block.clear();
@@ -502,12 +484,11 @@ juce::String process (MorvaneAudioProcessor& processor, Source& source, juce::in
                     *sample = std::copysign (mv::inputCeiling, *sample), report.clippedInput += counted ? 1 : 0;
             }
         }
-        processor.processBlock (block, midi);
+        plate.process (block);
         if (error.isEmpty())
             error = write (block);
         progress.show ((double) (start + n) / (double) length);
     }
-    processor.releaseResources();
     return error;
 }
 
@@ -711,10 +692,10 @@ juce::String StateFile::open (const Destination& destination)
     return sink.open (destination, partial_files::state, "the state file " + destination.describe());
 }
 
-juce::String StateFile::close (MorvaneAudioProcessor& processor)
+juce::String StateFile::close (HeadlessMorvane& plate)
 {
     juce::MemoryBlock state;
-    processor.getStateInformation (state);
+    plate.getState (state);
     sink.get().stream()->write (state.getData(), state.getSize());
     return sink.close();
 }
@@ -771,27 +752,25 @@ juce::String presetList()
 }
 
 // The unit --set and --automate values are in.
-juce::String unitOf (const juce::RangedAudioParameter& parameter)
+juce::String unitOf (const Parameter& parameter)
 {
-    auto* withUnit = dynamic_cast<const UnitFloatParameter*> (&parameter);
-    return withUnit != nullptr ? mv::valueText::baseUnit (withUnit->getUnit()) : juce::String();
+    return parameter.spec->isChoice() ? juce::String() : mv::valueText::baseUnit (parameter.spec->unit);
 }
 
-juce::String parameterList (MorvaneAudioProcessor& processor)
+juce::String parameterList (HeadlessMorvane& plate)
 {
     juce::String text;
     text << juce::String ("ID").paddedRight (' ', 15) << juce::String ("NAME").paddedRight (' ', 16)
          << juce::String ("RANGE").paddedRight (' ', 16) << juce::String ("DEFAULT").paddedRight (' ', 10) << "UNIT\n";
-    for (auto* parameter : processor.getParameters())
+    for (const auto& parameter : plate.getParameters())
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr || ! ranged->isAutomatable())
+        if (! parameter.spec->automatable)
             continue; // the editor's page and internal engine values are nobody's to set
-        const auto& range = ranged->getNormalisableRange();
-        text << ranged->getParameterID().paddedRight (' ', 15) << ranged->getName (100).paddedRight (' ', 16)
+        const auto& range = parameter.range;
+        text << juce::String (parameter.spec->id).paddedRight (' ', 15) << juce::String (parameter.spec->name).paddedRight (' ', 16)
              << (juce::String (range.start) + " to " + juce::String (range.end)).paddedRight (' ', 16)
-             << juce::String (range.convertFrom0to1 (ranged->getDefaultValue())).paddedRight (' ', 10)
-             << unitOf (*ranged) << "\n";
+             << juce::String (range.convertFrom0to1 (parameter.convertTo0to1 (parameter.spec->defaultValue))).paddedRight (' ', 10)
+             << unitOf (parameter) << "\n";
     }
     return text;
 }

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-class MorvaneAudioProcessor;
+class HeadlessMorvane;
 
 namespace render
 {
@@ -41,14 +41,14 @@ std::unique_ptr<Source> bufferSource (juce::AudioBuffer<float>, double sampleRat
 // Applies --state, --preset and --set, and resolves the --automate lanes. Returns
 // an error message, or empty; `usageMistake` tells a mistake in what was typed (an
 // unknown preset or parameter, a bad value) from a failure (an unreadable state).
-juce::String configure (MorvaneAudioProcessor&, const RenderOptions&, std::vector<AutomationLane>& lanes,
+juce::String configure (HeadlessMorvane&, const RenderOptions&, std::vector<AutomationLane>& lanes,
                         bool& usageMistake);
 
 // The longest ring-out the settings reach during the render: the plug-in's tail at
 // the start and at every automation point up to the end of the input, and at that
 // end (a preset lane counts with its values). Points after the input has ended
 // only move settings while the tail rings: they do not lengthen it.
-double automatedTailSeconds (MorvaneAudioProcessor&, const std::vector<AutomationLane>& lanes, double inputSeconds);
+double automatedTailSeconds (HeadlessMorvane&, const std::vector<AutomationLane>& lanes, double inputSeconds);
 
 // What a render met on its way, for the closing warnings.
 struct RenderReport
@@ -62,7 +62,7 @@ struct RenderReport
 using BlockWriter = std::function<juce::String (const juce::AudioBuffer<float>&)>;
 
 // Runs the source and `tailFrames` of silence after it through the processor.
-juce::String process (MorvaneAudioProcessor&, Source&, juce::int64 tailFrames, int blockSize,
+juce::String process (HeadlessMorvane&, Source&, juce::int64 tailFrames, int blockSize,
                       const std::vector<AutomationLane>& lanes, const BlockWriter& write, bool showProgress,
                       RenderReport& report);
 
@@ -120,7 +120,7 @@ class StateFile
 {
 public:
     juce::String open (const Destination&);
-    juce::String close (MorvaneAudioProcessor&);
+    juce::String close (HeadlessMorvane&);
     juce::String commit() { return sink.commit(); }
 
 private:
@@ -137,5 +137,5 @@ juce::AudioBuffer<float> unitImpulse();
 void setPeakLevel (juce::AudioBuffer<float>& audio, float decibels);
 
 juce::String presetList();
-juce::String parameterList (MorvaneAudioProcessor&);
+juce::String parameterList (HeadlessMorvane&);
 } // namespace render

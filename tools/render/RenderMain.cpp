@@ -1,8 +1,8 @@
-// morvane-render: runs audio files through the Morvane processor, without a host.
+// morvane-render: runs audio files through the Morvane plate, without a host.
 #include "Destination.h"
 #include "ParameterIds.h"
 #include "PartialFiles.h"
-#include "PluginProcessor.h"
+#include "HeadlessMorvane.h"
 #include "RenderJob.h"
 
 #include <cerrno>
@@ -32,14 +32,14 @@ void warn (const juce::String& message)
 }
 
 // The demo is scaled to its peak, so it is rendered whole (a few seconds) first.
-juce::String renderDemo (MorvaneAudioProcessor& processor, const RenderOptions& options,
+juce::String renderDemo (HeadlessMorvane& plate, const RenderOptions& options,
                          const std::vector<AutomationLane>& lanes, juce::int64 tailFrames, render::OutputFile& output,
                          render::RenderReport& report)
 {
     auto source = render::bufferSource (render::demoPhrase (options.sampleRate), options.sampleRate);
     juce::AudioBuffer<float> whole (2, (int) (source->length() + tailFrames));
     int at = 0;
-    auto error = render::process (processor, *source, tailFrames, options.blockSize, lanes,
+    auto error = render::process (plate, *source, tailFrames, options.blockSize, lanes,
                                   [&] (const juce::AudioBuffer<float>& block) {
                                       for (int c = 0; c < 2; ++c)
                                           whole.copyFrom (c, at, block, c, 0, block.getNumSamples());
@@ -175,8 +175,7 @@ int run (int argc, char** argv)
     partial_files::removeOnSignal();
     std::signal (SIGXFSZ, SIG_IGN); // a file-size limit then fails the write with its reason
 
-    juce::ScopedJuceInitialiser_GUI juce;
-    MorvaneAudioProcessor processor;
+    HeadlessMorvane plate;
 
     if (options.mode == RenderOptions::Mode::list)
     {
@@ -185,18 +184,17 @@ int run (int argc, char** argv)
         if (options.listPresets && options.listParams)
             std::printf ("\n");
         if (options.listParams)
-            std::printf ("%s", render::parameterList (processor).toRawUTF8());
+            std::printf ("%s", render::parameterList (plate).toRawUTF8());
         return 0;
     }
 
     std::vector<AutomationLane> lanes;
     bool usageMistake = false;
-    if (const auto error = render::configure (processor, options, lanes, usageMistake); error.isNotEmpty())
+    if (const auto error = render::configure (plate, options, lanes, usageMistake); error.isNotEmpty())
         return fail (error, usageMistake ? mistaken : failed);
     // An impulse response is the reverb alone, whatever the settings' mix.
     if (options.mode == RenderOptions::Mode::impulse)
-        if (auto* mix = processor.apvts.getParameter (mv::ids::mix))
-            mix->setValueNotifyingHost (1.0f);
+        plate.setValue (mv::ids::mix, 100.0f);
 
     // Where the render writes, and what it must never overwrite.
     Destination output, savedState;
@@ -285,7 +283,7 @@ int run (int argc, char** argv)
         return fail (error);
 
     const double inputSeconds = source != nullptr ? (double) source->length() / sampleRate : render::demoSeconds;
-    const double tailSeconds = options.tailSeconds.value_or (render::automatedTailSeconds (processor, lanes, inputSeconds));
+    const double tailSeconds = options.tailSeconds.value_or (render::automatedTailSeconds (plate, lanes, inputSeconds));
     auto tailFrames = (juce::int64) std::ceil (tailSeconds * sampleRate);
     // The impulse response is as long as the tail: the impulse is its first sample.
     if (options.mode == RenderOptions::Mode::impulse)
@@ -293,12 +291,12 @@ int run (int argc, char** argv)
     juce::String error;
     render::RenderReport report;
     if (options.mode == RenderOptions::Mode::demo)
-        error = renderDemo (processor, options, lanes, tailFrames, outputFile, report);
+        error = renderDemo (plate, options, lanes, tailFrames, outputFile, report);
     else
     {
         const double totalSeconds = (double) (source->length() + tailFrames) / sampleRate;
         const bool showProgress = ! options.quiet && isatty (STDERR_FILENO) && totalSeconds > 5.0;
-        error = render::process (processor, *source, tailFrames, options.blockSize, lanes,
+        error = render::process (plate, *source, tailFrames, options.blockSize, lanes,
                                  [&] (const juce::AudioBuffer<float>& block) { return outputFile.write (block); },
                                  showProgress, report);
     }
@@ -307,7 +305,7 @@ int run (int argc, char** argv)
     if (error.isEmpty())
         error = outputFile.close();
     if (error.isEmpty() && options.saveStateFile.isNotEmpty())
-        error = stateFile.close (processor);
+        error = stateFile.close (plate);
     if (error.isEmpty())
         error = outputFile.commit();
     if (error.isEmpty() && options.saveStateFile.isNotEmpty())
