@@ -1,4 +1,5 @@
-#include "PluginProcessor.h"
+#include "HeadlessMorvane.h"
+#include "ParameterIds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,19 +9,16 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 } // namespace
 
-// The whole processor on the default preset; "realtime" is audio seconds per CPU
+// The whole plug-in on the default preset; "realtime" is audio seconds per CPU
 // second. Argument 0: warmth in %; argument 1: 0 for noise in, 1 for digital
 // silence (the chain asleep).
 static void Processor48kStereo512 (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    MorvaneAudioProcessor processor;
-    auto* warmth = processor.apvts.getParameter ("colorWarmth");
-    warmth->setValueNotifyingHost (warmth->convertTo0to1 ((float) state.range (0)));
-    processor.prepareToPlay (sampleRate, blockSize);
+    HeadlessMorvane plate;
+    plate.setValue (mv::ids::colorWarmth, (float) state.range (0));
+    plate.prepare (sampleRate, blockSize, 2);
     const bool silence = state.range (1) != 0;
     juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
     juce::Random random (1);
     for (auto _ : state)
     {
@@ -29,7 +27,7 @@ static void Processor48kStereo512 (benchmark::State& state)
             for (int i = 0; i < blockSize; ++i)
                 buffer.setSample (c, i, silence ? 0.0f : random.nextFloat() - 0.5f);
         state.ResumeTiming();
-        processor.processBlock (buffer, midi);
+        plate.process (buffer);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     state.SetItemsProcessed (state.iterations() * blockSize);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What the processor costs, judged as on a shared machine: instructions per audio
-# second inside processBlock from callgrind (the slope between a 1 s and a 5 s
+# second inside the block call from callgrind (the slope between a 1 s and a 5 s
 # render through morvane-render, so preparation and start-up cancel), 48 kHz stereo noise, mix 100 %,
 # decay 2.03 s, for warmth off, warmth on and idle (digital silence in, through
 # the renderer and through the LV2 bundle); the mean
@@ -23,9 +23,9 @@ for seconds in 1 5; do
     sox -q -n -r 48000 -c 2 -b 24 "$work/silence$seconds.wav" trim 0 "$seconds"
 done
 
-# Instructions callgrind counts inside processBlock for one render.
+# Instructions callgrind counts inside the block call (what a host calls processBlock) for one render.
 instructions() {
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect='*MorvaneAudioProcessor::processBlock*' \
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect='HeadlessMorvane::process(*' \
         "$render" "$@" --tail 0 --quiet 2>&1 \
         | sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
 }
@@ -40,7 +40,7 @@ per_second() {
 }
 
 settings=(--set decay=2.03 --set mix=100)
-printf '%-34s %8s\n' "processBlock, 48 kHz stereo" "M instr / audio s"
+printf '%-34s %8s\n' "per block call, 48 kHz stereo" "M instr / audio s"
 printf '%-34s %8s\n' "warmth 0 %" "$(per_second noise "${settings[@]}" --set colorWarmth=0)"
 printf '%-34s %8s\n' "warmth 100 %" "$(per_second noise "${settings[@]}" --set colorWarmth=100)"
 printf '%-34s %8s\n' "idle (digital silence in)" "$(per_second silence "${settings[@]}" --set colorWarmth=0)"

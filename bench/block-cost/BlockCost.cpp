@@ -2,8 +2,8 @@
 // meter and its dropouts follow the dearest block, not the average. A motion
 // moves controls once per block, as a host's automation does.
 // Run through scripts/bench.sh (valgrind --tool=callgrind --collect-atstart=no).
+#include "HeadlessMorvane.h"
 #include "ParameterIds.h"
-#include "PluginProcessor.h"
 
 #include <valgrind/callgrind.h>
 
@@ -59,17 +59,15 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "unknown motion '%s'\n", motionName.c_str());
         return 2;
     }
-    juce::ScopedJuceInitialiser_GUI juce;
-    MorvaneAudioProcessor processor;
-    processor.prepareToPlay (48000.0, blockSize);
+    HeadlessMorvane plate;
+    plate.prepare (48000.0, blockSize, 2);
     juce::AudioBuffer<float> block (2, blockSize);
-    juce::MidiBuffer midi;
     juce::Random random (1);
-    auto set = [&processor] (const char* id, float plain) {
-        auto* parameter = processor.apvts.getParameter (id);
-        const float normalised = parameter->convertTo0to1 (plain);
-        if (parameter->getValue() != normalised)
-            parameter->setValueNotifyingHost (normalised);
+    // A host sends a value when it changes.
+    auto set = [&plate] (const char* id, float plain) {
+        const auto* parameter = plate.findParameter (id);
+        if (parameter->getValue() != parameter->convertTo0to1 (plain))
+            plate.setValue (id, plain);
     };
     for (int b = 0; b < blocks; ++b)
     {
@@ -78,7 +76,7 @@ int main (int argc, char** argv)
             for (int i = 0; i < blockSize; ++i)
                 block.setSample (c, i, 0.3f * (random.nextFloat() - 0.5f));
         CALLGRIND_TOGGLE_COLLECT;
-        processor.processBlock (block, midi);
+        plate.process (block);
         CALLGRIND_TOGGLE_COLLECT;
         CALLGRIND_DUMP_STATS;
     }
