@@ -60,6 +60,7 @@ build_in_background build-tsan thread "$thread_targets"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest "$root/build-asan" "unit|fuzz|audio|clap|host|tools" 2
 
 wait_for_build build-tsan
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest "$root/build-tsan" "unit|lifetime|host"
+# Nothing else runs by then: both cores.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest "$root/build-tsan" "unit|lifetime|host" 2
 
 echo "==> All test suites passed"
