@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if MORVANE_HAS_AVX2_PATH && ! MORVANE_AVX2_BUILD
+extern "C" void morvane_chain_process_avx2 (MorvaneChain&, juce::AudioBuffer<float>&, int, int, const ChainSettings&) noexcept;
+#endif
+
 namespace
 {
 constexpr float sendTrim = 0.25118864f;   // -12 dB
@@ -76,9 +80,21 @@ void MorvaneChain::fillChannelsWithoutInput (juce::AudioBuffer<float>& buffer, i
     }
 }
 
+void MorvaneChain::useAvx2 (bool wanted) noexcept
+{
+    avx2 = wanted && mv::vector_path::avx2Available();
+}
+
 void MorvaneChain::process (juce::AudioBuffer<float>& buffer, int inputChannels, int outputChannels,
                             const ChainSettings& settings) noexcept
 {
+#if MORVANE_HAS_AVX2_PATH && ! MORVANE_AVX2_BUILD
+    if (avx2)
+    {
+        morvane_chain_process_avx2 (*this, buffer, inputChannels, outputChannels, settings);
+        return;
+    }
+#endif
     // Read before anything asks for write pointers, which clears the flag.
     const bool flaggedClear = buffer.hasBeenCleared();
     fillChannelsWithoutInput (buffer, inputChannels, outputChannels);

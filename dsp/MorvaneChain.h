@@ -10,6 +10,7 @@
 #include "MorvanePlateDSP.h"
 #include "PlateParams.h"
 #include "ReverbRestarts.h"
+#include "VectorPath.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -43,6 +44,11 @@ public:
     const PlateParams& plateParams() const noexcept { return plate.params; }
     // True while silence in and a silent reverb let the chain skip its work.
     bool isIdle() const noexcept { return idle.isAsleep(); }
+
+    // The AVX2 build where the CPU runs it (the default), else plain x86-64; both
+    // give the same samples. Asking for AVX2 on a CPU without it changes nothing.
+    void useAvx2 (bool wanted) noexcept;
+    bool usesAvx2() const noexcept { return avx2; }
 
 private:
     void processActiveBlock (juce::AudioBuffer<float>& buffer, int inputChannels, const ChainSettings&) noexcept;
@@ -92,4 +98,6 @@ private:
     // Preset changes and restores: a preset starts in a clear tank while the old
     // one rings out; a restore fades the wet path out, clears and lands, fades in.
     ReverbRestarts restarts;
+
+    bool avx2 = mv::vector_path::avx2Available();
 };

@@ -12,6 +12,7 @@ packages=(
     xvfb xauth
     lv2-dev sordi liblilv-dev
     lintian man-db
+    qemu-user
     "$@"
 )
 

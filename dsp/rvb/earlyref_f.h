@@ -15,7 +15,7 @@ namespace rvb
 // Early reflections: discrete echoes per channel from a table of delays (seconds)
 // and gains, a cross-fed, all-pass-smeared copy of the opposite channel, output
 // diffusion and a band-limiting high-pass and low-pass.
-class earlyref_f : public revbase_f
+class earlyref_f final : public revbase_f
 {
 public:
     earlyref_f();

@@ -19,7 +19,7 @@ namespace rvb
 // diffusers, with modulated all-passes driven by two slow oscillators and a
 // fractal noise sequence. Lengths are defined at 29761 Hz and scaled by
 // setFsFactors to the running rate and size factor.
-class strev_f : public revbase_f
+class strev_f final : public revbase_f
 {
 public:
     static constexpr float baseSampleRate = 29761.0f;

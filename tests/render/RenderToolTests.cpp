@@ -1080,3 +1080,63 @@ TEST_F (RenderToolTest, TheCopyOfStandardInputLeavesNothingBehind)
     EXPECT_TRUE (temporary.findChildFiles (juce::File::findFilesAndDirectories, false, "*").isEmpty());
     EXPECT_FALSE (out.exists());
 }
+
+// The renderer keeps running on plain x86-64, and its AVX2 build (which this
+// machine takes where it can) gives the same samples: the same renders on an
+// emulated CPU without AVX, where one AVX instruction would stop it, and here.
+TEST_F (RenderToolTest, ACpuWithoutAvxRendersTheSameSamples)
+{
+#if ! MORVANE_AVX2_PATH
+    GTEST_SKIP() << "built without the AVX2 path (the sanitizer trees)";
+#endif
+    const juce::File emulator ("/usr/bin/qemu-x86_64");
+    if (! emulator.existsAsFile())
+        GTEST_SKIP() << "qemu-user is not installed";
+
+    juce::Random random (3);
+    juce::AudioBuffer<float> noise (2, 48000);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample (c, i, 0.4f * (random.nextFloat() - 0.5f));
+    const auto stereo = folder.getChildFile ("noise.wav"), mono = folder.getChildFile ("mono.wav");
+    for (const auto& [file, channels, rate] : { std::tuple { stereo, 2, 48000.0 }, std::tuple { mono, 1, 44100.0 } })
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (file.createOutputStream().release(), rate, (unsigned) channels, 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (noise, 0, noise.getNumSamples());
+    }
+
+    const juce::StringArray renders[] = {
+        { stereo.getFullPathName(), "--preset", "8", "--set", "colorWarmth=60", "--set", "focusStrength=50",
+          "--set", "colorAir=40", "--tail", "1" },
+        { mono.getFullPathName(), "--preset", "1", "--automate", "roomSize=0.2:20,0.8:80", "--automate",
+          "verbAlgo=0.5:13", "--automate", "eqHiCut=0.3:2000,1:18000", "--block", "37", "--tail", "1" },
+    };
+    int index = 0;
+    for (auto arguments : renders)
+    {
+        SCOPED_TRACE (arguments.joinIntoString (" "));
+        const auto here = folder.getChildFile ("here" + juce::String (index) + ".wav");
+        const auto emulated = folder.getChildFile ("emulated" + juce::String (index++) + ".wav");
+        arguments.insert (1, here.getFullPathName());
+        arguments.addArray ({ "--bits", "32f", "--quiet" });
+        const auto native = runRenderer (arguments);
+        ASSERT_EQ (native.exitCode, 0) << native.output;
+
+        arguments.set (1, emulated.getFullPathName());
+        juce::StringArray command { emulator.getFullPathName(), "-cpu", "Nehalem", MORVANE_RENDER };
+        command.addArray (arguments);
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+        const auto output = process.readAllProcessOutput();
+        ASSERT_TRUE (process.waitForProcessToFinish (120000));
+        ASSERT_EQ (process.getExitCode(), 0u) << output;
+
+        juce::MemoryBlock a, b;
+        ASSERT_TRUE (here.loadFileAsData (a));
+        ASSERT_TRUE (emulated.loadFileAsData (b));
+        EXPECT_GT (a.getSize(), 100000u);
+        EXPECT_TRUE (a == b);
+    }
+}
