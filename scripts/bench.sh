@@ -61,10 +61,15 @@ block_costs() {
     local motion="$1" blocks="$2"
     rm -f "$work"/blocks.*
     (cd "$work" && valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=blocks.%p \
-        "$dir/bench/morvane_block_cost" "$blocks" "$motion" >/dev/null 2>&1)
+        "$dir/bench/morvane_block_cost" "$blocks" "$motion" ${3:-} >/dev/null 2>&1)
     ls "$work"/blocks.*.* | sort -t. -k3 -n | xargs cat | sed -n 's/^summary: *//p' | awk 'NR > 4'
 }
 rest_mean=$(block_costs rest 200 | awk '{ sum += $1; n++ } END { printf "%.0f", sum / n }')
+# The chain has an AVX2 build, which CPUs with AVX2 run (and this table measures
+# where the machine has it), and a plain x86-64 one for the others.
+plain_mean=$(block_costs rest 200 plain | awk '{ sum += $1; n++ } END { printf "%.0f", sum / n }')
+printf '%-34s %8s\n' "at rest, fastest build here" "$(awk -v m="$rest_mean" 'BEGIN { printf "%.2f", m * 48000 / 512 / 1e6 }')"
+printf '%-34s %8s\n' "at rest, plain x86-64 build" "$(awk -v m="$plain_mean" 'BEGIN { printf "%.2f", m * 48000 / 512 / 1e6 }')"
 printf '%-20s %10s %10s %8s %8s\n' "per block" "mean k" "dearest k" "mean/rest" "max/rest"
 for motion in rest size-sweep size-wobble size-steps decay-sweep diffusion-sweep damping-sweep cut-sweep presets; do
     block_costs "$motion" 400 | awk -v name="$motion" -v rest="$rest_mean" '

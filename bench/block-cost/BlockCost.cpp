@@ -53,6 +53,8 @@ int main (int argc, char** argv)
 {
     const int blocks = argc > 1 ? std::atoi (argv[1]) : 200;
     const std::string motionName = argc > 2 ? argv[2] : "rest";
+    // "plain": the plain x86-64 build of the chain even where the CPU has AVX2.
+    const bool plainBuild = argc > 3 && std::string (argv[3]) == "plain";
     const auto found = motions().find (motionName);
     if (found == motions().end())
     {
@@ -60,14 +62,15 @@ int main (int argc, char** argv)
         return 2;
     }
     HeadlessMorvane plate;
+    plate.useAvx2 (! plainBuild);
     plate.prepare (48000.0, blockSize, 2);
     juce::AudioBuffer<float> block (2, blockSize);
     juce::Random random (1);
     // A host sends a value when it changes.
-    auto set = [&plate] (const char* id, float plain) {
+    auto set = [&plate] (const char* id, float value) {
         const auto* parameter = plate.findParameter (id);
-        if (parameter->getValue() != parameter->convertTo0to1 (plain))
-            plate.setValue (id, plain);
+        if (parameter->getValue() != parameter->convertTo0to1 (value))
+            plate.setValue (id, value);
     };
     for (int b = 0; b < blocks; ++b)
     {
@@ -80,6 +83,6 @@ int main (int argc, char** argv)
         CALLGRIND_TOGGLE_COLLECT;
         CALLGRIND_DUMP_STATS;
     }
-    std::printf ("%d blocks of %d samples, %s\n", blocks, blockSize, motionName.c_str());
+    std::printf ("%d blocks of %d samples, %s, %s\n", blocks, blockSize, motionName.c_str(), plainBuild ? "plain x86-64" : "fastest build");
     return 0;
 }

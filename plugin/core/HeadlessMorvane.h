@@ -54,6 +54,8 @@ public:
     double getTailLengthSeconds() const noexcept;
 
     const PlateParams& getPlateParams() const noexcept { return chain.plateParams(); }
+    // The chain's AVX2 build where the CPU has it (the default), or plain x86-64.
+    void useAvx2 (bool wanted) noexcept { chain.useAvx2 (wanted); }
 
 private:
     Parameter* find (juce::StringRef id) noexcept;
