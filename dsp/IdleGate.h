@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__AVX2__)
+ #include <immintrin.h>
+#elif defined(__SSE2__)
  #include <emmintrin.h>
 #endif
 
@@ -60,7 +62,17 @@ public:
         return forEachStretch (buffer, numSamples, [] (const float* samples, int start, int end) noexcept {
             std::uint32_t bits = 0;
             int i = start;
-#if defined(__SSE2__)
+#if defined(__AVX2__)
+            // Thirty-two samples a step in the AVX2 build.
+            __m256i wide = _mm256_setzero_si256();
+            for (; i + 32 <= end; i += 32)
+                wide = _mm256_or_si256 (_mm256_or_si256 (_mm256_or_si256 (wide, load256 (samples + i)), load256 (samples + i + 8)),
+                                        _mm256_or_si256 (load256 (samples + i + 16), load256 (samples + i + 24)));
+            const __m128i any = _mm_or_si128 (_mm256_castsi256_si128 (wide), _mm256_extracti128_si256 (wide, 1));
+            alignas (16) std::uint32_t words[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (words), any);
+            bits = words[0] | words[1] | words[2] | words[3];
+#elif defined(__SSE2__)
             // Sixteen samples a step: the idle chain's whole cost is this loop.
             __m128i any = _mm_setzero_si128();
             for (; i + 16 <= end; i += 16)
@@ -86,7 +98,12 @@ public:
     }
 
 private:
-#if defined(__SSE2__)
+#if defined(__AVX2__)
+    static __m256i load256 (const float* samples) noexcept
+    {
+        return _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (samples));
+    }
+#elif defined(__SSE2__)
     static __m128i load (const float* samples) noexcept
     {
         return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (samples));

@@ -24,8 +24,7 @@ ChainSettings MorvaneAudioProcessor::ChainParameters::read (const mv::AudioThrea
 {
     const unsigned epoch = requests.readRestoreEpoch();
     ChainSettings settings;
-    for (size_t i = 0; i < values.size(); ++i)
-        settings.*(mv::chainSettingFields[i].second) = values[i]->load (std::memory_order_relaxed);
+    mv::fillChainSettings (settings, [this] (std::size_t i) { return values[i]->load (std::memory_order_relaxed); });
     // Odd while a restore writes parameters; changed if one began meanwhile.
     std::atomic_thread_fence (std::memory_order_acquire);
     settings.whole = (epoch & 1u) == 0 && requests.readRestoreEpoch() == epoch;

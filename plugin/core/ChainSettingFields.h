@@ -4,6 +4,7 @@
 #include "ChainSettings.h"
 #include "ParameterIds.h"
 
+#include <cstddef>
 #include <iterator>
 #include <utility>
 
@@ -36,6 +37,23 @@ inline constexpr std::pair<const char*, float ChainSettings::*> chainSettingFiel
 };
 
 inline constexpr int numChainSettingFields = (int) std::size (chainSettingFields);
+
+namespace detail
+{
+template <typename Read, std::size_t... field>
+void fillChainSettings (ChainSettings& settings, Read& read, std::index_sequence<field...>) noexcept
+{
+    ((settings.*(chainSettingFields[field].second) = read (field)), ...);
+}
+} // namespace detail
+
+// Every field from read (i), the value of the i-th parameter above: one store per
+// field, as cheap as naming each (the chain reads them every block, idle or not).
+template <typename Read>
+void fillChainSettings (ChainSettings& settings, Read&& read) noexcept
+{
+    detail::fillChainSettings (settings, read, std::make_index_sequence<std::size (chainSettingFields)>());
+}
 
 // The cut-off parameters and the request slot each fills.
 inline constexpr std::pair<const char*, AudioThreadRequests::Cut> cutoffParameters[] = {

@@ -177,8 +177,7 @@ void HeadlessMorvane::reapplySavedValues (const juce::XmlElement& document)
 ChainSettings HeadlessMorvane::readSettings() const noexcept
 {
     ChainSettings settings;
-    for (size_t i = 0; i < settingIndices.size(); ++i)
-        settings.*(mv::chainSettingFields[i].second) = parameters[settingIndices[i]].raw;
+    mv::fillChainSettings (settings, [this] (std::size_t i) { return parameters[settingIndices[i]].raw; });
     settings.whole = true;
     return settings;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 TEST (VectorPath, BothBuildsGiveTheSameSamples)
 {
@@ -56,4 +57,28 @@ TEST (VectorPath, BothBuildsGiveTheSameSamples)
             ASSERT_EQ (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * blockSize), 0)
                 << "block " << block << ", channel " << c;
     }
+}
+
+// Both builds' silence scans: one non-zero sample anywhere in any block wakes the
+// chain; a negative zero is silence.
+TEST (VectorPath, EitherBuildWakesOnAnySingleSample)
+{
+    const bool builds[] = { false, mv::vector_path::avx2Available() };
+    for (const bool avx2 : builds)
+        for (const int length : { 1, 31, 32, 33, 255, 256, 257, 515 })
+            for (const int position : { 0, length / 2, length - 1 })
+                for (const auto& [value, wakes] : { std::pair { 1.1754944e-38f, true }, std::pair { -0.0f, false } })
+                {
+                    SCOPED_TRACE (testing::Message() << "AVX2 " << avx2 << ", " << length << " samples, at " << position
+                                                     << ", value " << value);
+                    MorvaneChain chain;
+                    chain.useAvx2 (avx2);
+                    chain.prepare (48000.0, 515, 2, {});
+                    ASSERT_TRUE (chain.isIdle());
+                    juce::AudioBuffer<float> block (2, length);
+                    block.clear();
+                    block.setSample (position % 2, position, value);
+                    chain.process (block, 2, 2, {});
+                    EXPECT_EQ (chain.isIdle(), ! wakes);
+                }
 }
