@@ -59,8 +59,8 @@ public:
                 auto& left = sections[0];
                 auto& right = sections[1];
                 auto z0 = rvb::lanes (left.s0, right.s0), z1 = rvb::lanes (left.s1, right.s1);
-                glide (numSamples, [&] (int i, const std::array<float, 5>& now) noexcept {
-                    auto both = [&now] (size_t c) noexcept { return rvb::broadcast (now[c]); };
+                glide (numSamples, [&] (int i, auto coefficient) noexcept {
+                    auto both = [&coefficient] (size_t c) noexcept { return rvb::broadcast (coefficient (c)); };
                     rvb::storeLanes (mv::secondOrderStep (rvb::lanesAt (channels[0], channels[1], i), z0, z1, both (0),
                                                           both (1), both (2), both (3), both (4)),
                                      channels[0], channels[1], i);
@@ -70,7 +70,9 @@ public:
             }
             else
             {
-                glide (numSamples, [&] (int i, const std::array<float, 5>& now) noexcept {
+                glide (numSamples, [&] (int i, auto coefficient) noexcept {
+                    const std::array<float, 5> now { coefficient (0), coefficient (1), coefficient (2), coefficient (3),
+                                                     coefficient (4) };
                     for (int channel = 0; channel < numChannels; ++channel)
                     {
                         auto& section = sections[(size_t) channel];
@@ -148,14 +150,18 @@ private:
         return cutoff.isMoving() || cutoff.getTarget() != lastCutoff;
     }
 
-    // Calls filter (i, coefficients) for each sample of a glide: designs a few
-    // samples apart, straight lines between them.
+    // Calls filter (i, coefficient) for each sample of a glide, where coefficient (c)
+    // is the c-th of b0, b1, b2, a1, a2 at sample i: designs a few
+    // samples apart, straight lines between them (each stretch's lines worked out
+    // first, coefficient by coefficient, which vector units do eight at a time).
     template <typename Filter>
     void glide (int numSamples, Filter&& filter) noexcept
     {
+        constexpr int interval = mv::CutoffGlide::designInterval;
+        std::array<std::array<float, interval>, 5> lines;
         for (int i = 0; i < numSamples;)
         {
-            const int step = std::min (mv::CutoffGlide::designInterval, numSamples - i);
+            const int step = std::min (interval, numSamples - i);
             const auto from = designed;
             const float f = cutoff.advance (step);
             if (f != lastCutoff)
@@ -163,14 +169,14 @@ private:
                 lastCutoff = f;
                 design (f);
             }
-            for (int j = 1; j <= step; ++j, ++i)
-            {
-                const float u = (float) j / (float) step;
-                std::array<float, 5> now;
-                for (size_t c = 0; c < now.size(); ++c)
-                    now[c] = from[c] + u * (designed[c] - from[c]);
-                filter (i, now);
-            }
+            for (size_t c = 0; c < lines.size(); ++c)
+                for (int j = 0; j < interval; ++j)
+                {
+                    const float u = (float) (j + 1) / (float) step;
+                    lines[c][(size_t) j] = from[c] + u * (designed[c] - from[c]);
+                }
+            for (int j = 0; j < step; ++j, ++i)
+                filter (i, [&lines, j] (size_t c) noexcept { return lines[c][(size_t) j]; });
         }
     }
 
