@@ -5,17 +5,17 @@
 juce::AudioProcessorValueTreeState::ParameterLayout MorvaneAudioProcessor::createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    for (const auto& spec : mv::parameterTable())
+    for (const auto& info : mv::parameterTable())
     {
-        const juce::ParameterID id { spec.id, mv::parameterVersion };
-        if (spec.isChoice())
+        const juce::ParameterID id { info.id, mv::parameterVersion };
+        if (info.isChoice())
             layout.add (std::make_unique<juce::AudioParameterChoice> (
-                id, spec.name, mv::choiceNames (spec), (int) spec.defaultValue,
-                juce::AudioParameterChoiceAttributes().withMeta (spec.meta).withAutomatable (spec.automatable)));
+                id, info.name, mv::choiceNames (info), (int) info.defaultValue,
+                juce::AudioParameterChoiceAttributes().withMeta (info.meta).withAutomatable (info.automatable)));
         else
             layout.add (std::make_unique<UnitFloatParameter> (
-                id, spec.name, mv::rangeOf (spec), spec.defaultValue, spec.unit,
-                juce::AudioParameterFloatAttributes().withMeta (spec.meta).withAutomatable (spec.automatable)));
+                id, info.name, mv::rangeOf (info), info.defaultValue, info.unit,
+                juce::AudioParameterFloatAttributes().withMeta (info.meta).withAutomatable (info.automatable)));
     }
     return layout;
 }

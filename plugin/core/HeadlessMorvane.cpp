@@ -27,15 +27,15 @@ float HeadlessMorvane::Parameter::convertFrom0to1 (float normalised) const noexc
 
 HeadlessMorvane::HeadlessMorvane()
 {
-    for (const auto& spec : mv::parameterTable())
+    for (const auto& info : mv::parameterTable())
     {
         Parameter p;
-        p.spec = &spec;
-        p.range = mv::rangeOf (spec);
-        p.value = spec.defaultValue;
+        p.info = &info;
+        p.range = mv::rangeOf (info);
+        p.value = info.defaultValue;
         // Unsnapped, as the framework starts its raw values.
-        p.raw = p.range.convertFrom0to1 (p.convertTo0to1 (spec.defaultValue));
-        byId.emplace (spec.id, parameters.size());
+        p.raw = p.range.convertFrom0to1 (p.convertTo0to1 (info.defaultValue));
+        byId.emplace (info.id, parameters.size());
         parameters.push_back (std::move (p));
     }
     for (size_t i = 0; i < settingIndices.size(); ++i)
@@ -77,7 +77,7 @@ void HeadlessMorvane::setNormalised (Parameter& p, float normalised)
     if (newRaw == p.raw && ! p.reactionPending)
         return;
     p.raw = newRaw;
-    mv::reactToParameter (p.spec->id, p.raw, chain.requests(), [this] (int index) { loadPreset (index); });
+    mv::reactToParameter (p.info->id, p.raw, chain.requests(), [this] (int index) { loadPreset (index); });
     p.reactionPending = false;
     p.needsFlush = true;
 }
@@ -114,7 +114,7 @@ void HeadlessMorvane::connect (juce::ValueTree child)
     if (auto* p = find (child.getProperty (idProperty).toString()))
     {
         p->tree = child;
-        const float saved = p->tree.getProperty (valueProperty, p->convertFrom0to1 (p->convertTo0to1 (p->spec->defaultValue)));
+        const float saved = p->tree.getProperty (valueProperty, p->convertFrom0to1 (p->convertTo0to1 (p->info->defaultValue)));
         if (saved != p->raw)
             setNormalised (*p, p->convertTo0to1 (saved));
     }
@@ -166,7 +166,7 @@ void HeadlessMorvane::reapplySavedValues (const juce::XmlElement& document)
     for (auto* child : document.getChildIterator())
     {
         auto* p = find (child->getStringAttribute ("id"));
-        if (p == nullptr || juce::StringRef (p->spec->id) == juce::StringRef (mv::ids::verbAlgo) || ! child->hasAttribute ("value"))
+        if (p == nullptr || juce::StringRef (p->info->id) == juce::StringRef (mv::ids::verbAlgo) || ! child->hasAttribute ("value"))
             continue;
         const float normalised = p->convertTo0to1 ((float) mv::state::readSavedNumber (child->getStringAttribute ("value")));
         if (p->getValue() != normalised)

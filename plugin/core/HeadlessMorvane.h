@@ -25,7 +25,7 @@ public:
 
     struct Parameter
     {
-        const mv::ParameterSpec* spec = nullptr;
+        const mv::ParameterInfo* info = nullptr;
         juce::NormalisableRange<float> range;
         float value = 0.0f; // the parameter's own value
         float raw = 0.0f;   // what the chain reads

@@ -16,16 +16,16 @@ constexpr std::string_view pageNames[] = { "Front", "Advanced" };
 // a knob belongs to). The unit is part of each value's text, so no parameter
 // carries a separate label. Engine values a preset sets are hidden (meta)
 // parameters with placeholder names.
-juce::Array<ParameterSpec> makeTable()
+juce::Array<ParameterInfo> makeTable()
 {
     auto plain = [] (const char* id, const char* name, float start, float end, float defaultValue, U unit) {
-        return ParameterSpec { id, name, start, end, defaultValue, unit, false, true };
+        return ParameterInfo { id, name, start, end, defaultValue, unit, false, true };
     };
     auto internal = [] (const char* id, const char* name, float start, float end, float defaultValue) {
-        return ParameterSpec { id, name, start, end, defaultValue, U::plain, true, false };
+        return ParameterInfo { id, name, start, end, defaultValue, U::plain, true, false };
     };
     return {
-        ParameterSpec { ids::verbAlgo, "Algorithm", 0.0f, (float) numPlatePresets - 1.0f, 0.0f, U::plain, true, true,
+        ParameterInfo { ids::verbAlgo, "Algorithm", 0.0f, (float) numPlatePresets - 1.0f, 0.0f, U::plain, true, true,
                         platePresetNames.data(), numPlatePresets },
         plain (ids::focusStrength, "Focus Strength", 0.0f, 100.0f, 0.0f, U::percent),
         plain (ids::focusRecovery, "Focus Recovery", 10.0f, 1200.0f, 150.0f, U::milliseconds),
@@ -52,7 +52,7 @@ juce::Array<ParameterSpec> makeTable()
         plain (ids::inputGain, "IN", -24.0f, 24.0f, 0.0f, U::decibels),
         plain (ids::mix, "MIX", 0.0f, 100.0f, 100.0f, U::percent),
         plain (ids::outputGain, "OUT", -24.0f, 24.0f, 0.0f, U::decibels),
-        ParameterSpec { ids::pageNum, "Page", 0.0f, 1.0f, 0.0f, U::plain, true, false, pageNames, 2 },
+        ParameterInfo { ids::pageNum, "Page", 0.0f, 1.0f, 0.0f, U::plain, true, false, pageNames, 2 },
         internal (ids::inDamp, "_i_0001", 0.0f, 1.0f, 1.0f),
         internal (ids::tankDamp, "_i_0002", 0.0f, 1.0f, 1.0f),
         internal (ids::outDamp, "_i_0003", 0.0f, 1.0f, 1.0f),
@@ -64,26 +64,26 @@ juce::Array<ParameterSpec> makeTable()
 }
 } // namespace
 
-const juce::Array<ParameterSpec>& parameterTable()
+const juce::Array<ParameterInfo>& parameterTable()
 {
-    static const juce::Array<ParameterSpec> table = makeTable();
+    static const juce::Array<ParameterInfo> table = makeTable();
     return table;
 }
 
-const ParameterSpec* findParameterSpec (juce::StringRef id) noexcept
+const ParameterInfo* findParameterInfo (juce::StringRef id) noexcept
 {
-    for (const auto& spec : parameterTable())
-        if (id == juce::StringRef (spec.id))
-            return &spec;
+    for (const auto& info : parameterTable())
+        if (id == juce::StringRef (info.id))
+            return &info;
     return nullptr;
 }
 
-juce::NormalisableRange<float> rangeOf (const ParameterSpec& spec)
+juce::NormalisableRange<float> rangeOf (const ParameterInfo& info)
 {
-    if (! spec.isChoice())
-        return { spec.start, spec.end };
+    if (! info.isChoice())
+        return { info.start, info.end };
     // As the framework's choice parameter maps its entries.
-    juce::NormalisableRange<float> range { spec.start, spec.end,
+    juce::NormalisableRange<float> range { info.start, info.end,
                                            [] (float, float end, float v) { return juce::jlimit (0.0f, end, v * end); },
                                            [] (float, float end, float v) { return juce::jlimit (0.0f, 1.0f, v / end); },
                                            [] (float start, float end, float v) {
@@ -93,11 +93,11 @@ juce::NormalisableRange<float> rangeOf (const ParameterSpec& spec)
     return range;
 }
 
-juce::StringArray choiceNames (const ParameterSpec& spec)
+juce::StringArray choiceNames (const ParameterInfo& info)
 {
     juce::StringArray names;
-    for (int i = 0; i < spec.numChoices; ++i)
-        names.add (juce::String (spec.choices[i].data(), spec.choices[i].size()));
+    for (int i = 0; i < info.numChoices; ++i)
+        names.add (juce::String (info.choices[i].data(), info.choices[i].size()));
     return names;
 }
 } // namespace mv

@@ -10,7 +10,7 @@ namespace mv
 {
 // One of the 34 parameters as hosts see it: the single description from which
 // the plug-in builds its parameter objects and the renderer its settings.
-struct ParameterSpec
+struct ParameterInfo
 {
     const char* id;
     const char* name;
@@ -25,15 +25,15 @@ struct ParameterSpec
 };
 
 // In host order.
-const juce::Array<ParameterSpec>& parameterTable();
-const ParameterSpec* findParameterSpec (juce::StringRef id) noexcept;
+const juce::Array<ParameterInfo>& parameterTable();
+const ParameterInfo* findParameterInfo (juce::StringRef id) noexcept;
 
 // The range the framework gives a parameter of this kind (a choice steps in whole
 // entries).
-juce::NormalisableRange<float> rangeOf (const ParameterSpec&);
+juce::NormalisableRange<float> rangeOf (const ParameterInfo&);
 
 // A choice's entries as text.
-juce::StringArray choiceNames (const ParameterSpec&);
+juce::StringArray choiceNames (const ParameterInfo&);
 
 // Version of every parameter ID, for hosts that track them.
 inline constexpr int parameterVersion = 1;

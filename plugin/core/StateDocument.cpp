@@ -85,13 +85,13 @@ void prepareForRestore (juce::XmlElement& document, const std::function<float (c
             child->setAttribute ("value", readSavedNumber (child->getStringAttribute ("value")));
         named.add (child->getStringAttribute ("id"));
     }
-    for (const auto& spec : parameterTable())
+    for (const auto& info : parameterTable())
     {
-        if (named.contains (spec.id))
+        if (named.contains (info.id))
             continue;
         auto* child = document.createNewChildElement ("PARAM");
-        child->setAttribute ("id", spec.id);
-        child->setAttribute ("value", (double) currentValue (spec.id));
+        child->setAttribute ("id", info.id);
+        child->setAttribute ("value", (double) currentValue (info.id));
     }
 }
 } // namespace mv::state

@@ -41,13 +41,13 @@ int presetIndex (const juce::String& preset)
 // Checks a value typed for a parameter; returns an error message, or empty.
 juce::String checkValue (const Parameter& parameter, const juce::String& text, float& value)
 {
-    const juce::String id (parameter.spec->id);
+    const juce::String id (parameter.info->id);
     const auto& range = parameter.range;
     const auto number = strict::decimal (text.trim());
     if (! number)
         return "the value '" + text + "' for " + id + " is not a number";
     value = (float) *number;
-    if (parameter.spec->isChoice() && value != std::floor (value))
+    if (parameter.info->isChoice() && value != std::floor (value))
         return "the value " + text + " for " + id + " is not a whole number (it picks an entry "
                + juce::String (range.start) + " to " + juce::String (range.end) + ")";
     if (value < range.start || value > range.end)
@@ -62,7 +62,7 @@ const Parameter* settableParameter (const HeadlessMorvane& plate, const juce::St
     const auto* parameter = plate.findParameter (id);
     if (parameter == nullptr)
         error = "unknown parameter '" + id + "' (see --list-params)";
-    else if (! parameter->spec->automatable)
+    else if (! parameter->info->automatable)
         error = "'" + id + "' is the editor's page or an internal engine value, which presets set; it is not a setting";
     return error.isEmpty() ? parameter : nullptr;
 }
@@ -372,7 +372,7 @@ juce::String configure (HeadlessMorvane& plate, const RenderOptions& options, st
         float value = 0.0f;
         if (parameter == nullptr || (error = checkValue (*parameter, options.settings[id], value)).isNotEmpty())
             return error;
-        plate.setValue (parameter->spec->id, value);
+        plate.setValue (parameter->info->id, value);
     }
 
     lanes.clear();
@@ -384,7 +384,7 @@ juce::String configure (HeadlessMorvane& plate, const RenderOptions& options, st
         std::vector<std::pair<double, juce::String>> points;
         if (lane.parameter == nullptr || (error = parseAutomationPoints (options.automation[id], points)).isNotEmpty())
             return error;
-        lane.stepped = lane.parameter->spec->isChoice();
+        lane.stepped = lane.parameter->info->isChoice();
         for (const auto& [time, text] : points)
         {
             float value = 0.0f;
@@ -419,7 +419,7 @@ double automatedTailSeconds (HeadlessMorvane& plate, const std::vector<Automatio
         auto at = start;
         // A preset writes the four first; their own lanes then move them.
         for (const auto& lane : lanes)
-            if (juce::StringRef (lane.parameter->spec->id) == juce::StringRef (mv::ids::verbAlgo))
+            if (juce::StringRef (lane.parameter->info->id) == juce::StringRef (mv::ids::verbAlgo))
                 if (const auto value = lane.valueAt (time))
                 {
                     const auto& row = mv::PlatePresets[(size_t) juce::jlimit (0, mv::numPlatePresets - 1, (int) *value)];
@@ -428,7 +428,7 @@ double automatedTailSeconds (HeadlessMorvane& plate, const std::vector<Automatio
         for (const auto& lane : lanes)
             if (const auto value = lane.valueAt (time))
             {
-                const juce::String id (lane.parameter->spec->id);
+                const juce::String id (lane.parameter->info->id);
                 if (id == mv::ids::preDelay)
                     at.preDelay = *value;
                 else if (id == mv::ids::decay)
@@ -463,7 +463,7 @@ juce::String process (HeadlessMorvane& plate, Source& source, juce::int64 tailFr
         // One setting per block, at the block's first sample, as hosts send them.
         for (const auto& lane : lanes)
             if (const auto value = lane.valueAt ((double) start / sampleRate))
-                plate.setValue (lane.parameter->spec->id, *value);
+                plate.setValue (lane.parameter->info->id, *value);
 
         block.setSize (2, n, false, false, true);
         block.clear();
@@ -754,7 +754,7 @@ juce::String presetList()
 // The unit --set and --automate values are in.
 juce::String unitOf (const Parameter& parameter)
 {
-    return parameter.spec->isChoice() ? juce::String() : mv::valueText::baseUnit (parameter.spec->unit);
+    return parameter.info->isChoice() ? juce::String() : mv::valueText::baseUnit (parameter.info->unit);
 }
 
 juce::String parameterList (HeadlessMorvane& plate)
@@ -764,12 +764,12 @@ juce::String parameterList (HeadlessMorvane& plate)
          << juce::String ("RANGE").paddedRight (' ', 16) << juce::String ("DEFAULT").paddedRight (' ', 10) << "UNIT\n";
     for (const auto& parameter : plate.getParameters())
     {
-        if (! parameter.spec->automatable)
+        if (! parameter.info->automatable)
             continue; // the editor's page and internal engine values are nobody's to set
         const auto& range = parameter.range;
-        text << juce::String (parameter.spec->id).paddedRight (' ', 15) << juce::String (parameter.spec->name).paddedRight (' ', 16)
+        text << juce::String (parameter.info->id).paddedRight (' ', 15) << juce::String (parameter.info->name).paddedRight (' ', 16)
              << (juce::String (range.start) + " to " + juce::String (range.end)).paddedRight (' ', 16)
-             << juce::String (range.convertFrom0to1 (parameter.convertTo0to1 (parameter.spec->defaultValue))).paddedRight (' ', 10)
+             << juce::String (range.convertFrom0to1 (parameter.convertTo0to1 (parameter.info->defaultValue))).paddedRight (' ', 10)
              << unitOf (parameter) << "\n";
     }
     return text;
