@@ -73,21 +73,21 @@ public:
             _mm_store_si128 (reinterpret_cast<__m128i*> (words), any);
             bits = words[0] | words[1] | words[2] | words[3];
 #elif defined(__SSE2__)
-            // Sixteen samples a step: the idle chain's whole cost is this loop.
+            // Sixteen samples a step: the idle chain's whole cost is this loop. From
+            // the first sample on a 16-byte boundary, so that each load is part of
+            // its OR.
+            for (; i < end && (reinterpret_cast<std::uintptr_t> (samples + i) & 15) != 0; ++i)
+                bits |= bitsOf (samples[i]);
             __m128i any = _mm_setzero_si128();
             for (; i + 16 <= end; i += 16)
                 any = _mm_or_si128 (_mm_or_si128 (_mm_or_si128 (any, load (samples + i)), load (samples + i + 4)),
                                     _mm_or_si128 (load (samples + i + 8), load (samples + i + 12)));
             alignas (16) std::uint32_t words[4];
             _mm_store_si128 (reinterpret_cast<__m128i*> (words), any);
-            bits = words[0] | words[1] | words[2] | words[3];
+            bits |= words[0] | words[1] | words[2] | words[3];
 #endif
             for (; i < end; ++i)
-            {
-                std::uint32_t word;
-                std::memcpy (&word, samples + i, sizeof word);
-                bits |= word;
-            }
+                bits |= bitsOf (samples[i]);
             return (bits & 0x7fffffffu) == 0;
         });
     }
@@ -104,11 +104,18 @@ private:
         return _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (samples));
     }
 #elif defined(__SSE2__)
-    static __m128i load (const float* samples) noexcept
+    static __m128i load (const float* alignedSamples) noexcept
     {
-        return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (samples));
+        return _mm_load_si128 (reinterpret_cast<const __m128i*> (alignedSamples));
     }
 #endif
+
+    static std::uint32_t bitsOf (float sample) noexcept
+    {
+        std::uint32_t word;
+        std::memcpy (&word, &sample, sizeof word);
+        return word;
+    }
 
     static bool isBelow (const juce::AudioBuffer<float>& buffer, int numSamples, float level) noexcept
     {

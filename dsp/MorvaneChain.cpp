@@ -61,6 +61,7 @@ void MorvaneChain::prepare (double sampleRate, int maximumBlockSize, int outputC
     mixSmoothed.reset (rampSteps);
     inputGainSmoothed.setCurrentAndTargetValue (mv::decibelsToGain (settings.inputGain));
     outputGainSmoothed.setCurrentAndTargetValue (mv::decibelsToGain (settings.outputGain));
+    aimedDecibels = { settings.inputGain, settings.outputGain };
     mixSmoothed.setCurrentAndTargetValue (settings.mix * 0.01f);
 }
 
@@ -285,9 +286,12 @@ void MorvaneChain::processActiveBlock (juce::AudioBuffer<float>& buffer, int inp
 // The gains and the mix ramp towards the panel's values, read once per block.
 void MorvaneChain::aimGainRamps (const ChainSettings& settings) noexcept
 {
-    inputGainSmoothed.setTargetValue (mv::decibelsToGain (settings.inputGain));
+    // A gain that stays put is not converted again (the idle chain runs this).
+    if (settings.inputGain != aimedDecibels[0])
+        inputGainSmoothed.setTargetValue (mv::decibelsToGain (aimedDecibels[0] = settings.inputGain));
     mixSmoothed.setTargetValue (settings.mix * 0.01f);
-    outputGainSmoothed.setTargetValue (mv::decibelsToGain (settings.outputGain));
+    if (settings.outputGain != aimedDecibels[1])
+        outputGainSmoothed.setTargetValue (mv::decibelsToGain (aimedDecibels[1] = settings.outputGain));
 }
 
 // Silence in, nothing ringing: the output is exact zeros; the ramps move on as if
