@@ -56,12 +56,14 @@ struct PadRender
     void playBlock (juce::AudioBuffer<float>& block)
     {
         for (int i = 0; i < blockSize; ++i)
-            block.setSample (0, i, source (position + i)), block.setSample (1, i, source (position + i));
+        {
+            const float x = source (position + i);
+            block.setSample (0, i, x), block.setSample (1, i, x);
+        }
         position += blockSize;
         rig.process (block);
-        for (int i = 0; i < blockSize; ++i)
-            for (int c = 0; c < 2; ++c)
-                output[(size_t) c].push_back (block.getSample (c, i));
+        for (int c = 0; c < 2; ++c)
+            output[(size_t) c].insert (output[(size_t) c].end(), block.getReadPointer (c), block.getReadPointer (c) + blockSize);
     }
 
     // Energy (dB) of the 4 kHz high-pass of the output in 50 ms windows, the
@@ -87,8 +89,9 @@ struct PadRender
             for (int stage = 0; stage < 4; ++stage)
             {
                 juce::dsp::IIR::Filter<float> filter (juce::dsp::IIR::Coefficients<float>::makeHighPass (rate, 4000.0));
-                for (auto& x : channel)
-                    x = filter.processSample (x);
+                float* samples = channel.data();
+                juce::dsp::AudioBlock<float> whole (&samples, 1, channel.size());
+                filter.process (juce::dsp::ProcessContextReplacing<float> (whole));
             }
         return out;
     }
