@@ -64,7 +64,11 @@ public:
         sinceChange += n;
         movingFor += n;
         if (sinceChange >= stillSamples())
-            return requested != playing ? std::optional<float> (requested) : std::nullopt;
+        {
+            if (requested != playing)
+                return requested;
+            return std::nullopt;
+        }
         if (movingFor >= (long) (movingSeconds * rate) && std::abs (following / playing - 1.0f) > followBand)
             return following;
         return std::nullopt;

@@ -2,8 +2,9 @@
 # Second command: installs what is missing, builds and runs the whole test suite:
 # the Release build (unit and host tests) and its package checks, then the unit,
 # host and renderer tests under AddressSanitizer + UndefinedBehaviorSanitizer, and
-# the unit and host tests and the CLAP create/destroy rounds under ThreadSanitizer
-# (the renderer runs on one thread: there is nothing there for it to check).
+# the unit tests that run threads, the host tests and the CLAP create/destroy
+# rounds under ThreadSanitizer (the renderer runs on one thread: there is nothing
+# there for it to check).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
