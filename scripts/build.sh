@@ -11,6 +11,9 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 # Sources compiled against a precompiled header are cached only with these.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+# The compiler's own dependency lists key the cache, rather than a second pass of
+# the preprocessor over every source the cache has not seen (0.3-0.4 s each).
+export CCACHE_DEPEND="${CCACHE_DEPEND:-true}"
 
 echo "==> Configuring $dir"
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@" >/dev/null
