@@ -11,9 +11,9 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 
 "$root/scripts/install-deps.sh"
 
-run_ctest() { # tree [label] [parallel jobs]
-    echo "==> Running tests in $1 ${2:+(label $2)}"
-    ctest --test-dir "$1" --output-on-failure ${2:+-L "$2"} -j "${3:-1}"
+run_ctest() { # tree [label] [parallel jobs] [label left out]
+    echo "==> Running tests in $1 ${2:+(label $2)}${4:+ (not $4)}"
+    ctest --test-dir "$1" --output-on-failure ${2:+-L "$2"} ${4:+-LE "$4"} -j "${3:-1}"
 }
 
 # Warnings in our own code are fatal here.
@@ -47,7 +47,9 @@ wait_for_build() { # tree
 build_in_background build-asan address "$address_targets"
 # The host tests open the plug-in's window, so they get a virtual X display; one
 # that never resets between tests, which would refuse connections meanwhile.
-xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash -c "$(declare -f run_ctest); run_ctest '$root/build-tests'"
+# The million damaged states run under AddressSanitizer below, where a memory
+# error would show; here the unit tests' first twenty thousand of them.
+xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash -c "$(declare -f run_ctest); run_ctest '$root/build-tests' '' 1 fuzz"
 
 # The Debian package and the tarball, built from the Release tree and checked as
 # a user's machine meets them.
