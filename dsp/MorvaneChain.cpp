@@ -13,6 +13,15 @@ extern "C" void morvane_chain_process_avx2 (MorvaneChain&, juce::AudioBuffer<flo
 
 namespace
 {
+// Aims a gain ramp at a level in decibels. A gain that stays put is not converted
+// again: the idle chain aims the ramps every block.
+template <typename Ramp>
+void aimInDecibels (Ramp& ramp, float& aimedDecibels, float decibels) noexcept
+{
+    if (decibels != aimedDecibels)
+        ramp.setTargetValue (mv::decibelsToGain (aimedDecibels = decibels));
+}
+
 constexpr float sendTrim = 0.25118864f;   // -12 dB
 constexpr float returnTrim = 0.35481340f; // -9 dB
 
@@ -61,7 +70,8 @@ void MorvaneChain::prepare (double sampleRate, int maximumBlockSize, int outputC
     mixSmoothed.reset (rampSteps);
     inputGainSmoothed.setCurrentAndTargetValue (mv::decibelsToGain (settings.inputGain));
     outputGainSmoothed.setCurrentAndTargetValue (mv::decibelsToGain (settings.outputGain));
-    aimedDecibels = { settings.inputGain, settings.outputGain };
+    aimedInputDecibels = settings.inputGain;
+    aimedOutputDecibels = settings.outputGain;
     mixSmoothed.setCurrentAndTargetValue (settings.mix * 0.01f);
 }
 
@@ -286,12 +296,9 @@ void MorvaneChain::processActiveBlock (juce::AudioBuffer<float>& buffer, int inp
 // The gains and the mix ramp towards the panel's values, read once per block.
 void MorvaneChain::aimGainRamps (const ChainSettings& settings) noexcept
 {
-    // A gain that stays put is not converted again (the idle chain runs this).
-    if (settings.inputGain != aimedDecibels[0])
-        inputGainSmoothed.setTargetValue (mv::decibelsToGain (aimedDecibels[0] = settings.inputGain));
+    aimInDecibels (inputGainSmoothed, aimedInputDecibels, settings.inputGain);
     mixSmoothed.setTargetValue (settings.mix * 0.01f);
-    if (settings.outputGain != aimedDecibels[1])
-        outputGainSmoothed.setTargetValue (mv::decibelsToGain (aimedDecibels[1] = settings.outputGain));
+    aimInDecibels (outputGainSmoothed, aimedOutputDecibels, settings.outputGain);
 }
 
 // Silence in, nothing ringing: the output is exact zeros; the ramps move on as if

@@ -14,7 +14,6 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <array>
 #include <optional>
 
 // Everything the audio thread does to a block, from the host's buffer in to the
@@ -96,7 +95,7 @@ private:
     using Smoothed = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     Smoothed inputGainSmoothed, outputGainSmoothed, mixSmoothed;
     static constexpr double gainRampSeconds = 0.02;
-    std::array<float, 2> aimedDecibels {}; // input and output gain the ramps aim at
+    float aimedInputDecibels = 0.0f, aimedOutputDecibels = 0.0f; // what the gain ramps aim at
     // Preset changes and restores: a preset starts in a clear tank while the old
     // one rings out; a restore fades the wet path out, clears and lands, fades in.
     ReverbRestarts restarts;
