@@ -584,17 +584,19 @@ TEST_F (RenderToolTest, SystemErrorsCarryTheirReasonAndSignalsLeaveNothingBehind
     EXPECT_FALSE (out.exists());
     EXPECT_TRUE (leftNoPartialFile());
 
-    // A render long enough to be caught while writing: a minute of clicks keeps the reverb busy.
+    // Caught while writing: a minute of clicks keeps the reverb busy, and the run is frozen as soon as its
+    // partial file appears, so the signal lands mid-render however fast the machine renders that minute.
     const auto longInput = writeInput ("long.wav", 2, 48000.0, 60.0);
     for (auto* signalName : { "TERM", "INT", "HUP", "QUIT", "PIPE", "ALRM", "USR1", "USR2", "XCPU", "VTALRM", "PROF", "SYS",
                               "TRAP", "SEGV", "BUS", "RTMIN+3" })
     {
         SCOPED_TRACE (signalName);
         out.replaceWithText ("keep me");
+        folder.getChildFile ("s.state").deleteFile();
         const int status = runShell ("\"$MORVANE_RENDER\" '" + longInput.getFullPathName() + "' '" + out.getFullPathName()
                                      + "' --tail 1 --save-state '" + path ("s.state") + "' & pid=$!; "
-                                     + "while ! ls -a '" + folder.getFullPathName() + "' | grep -q partial; do sleep 0.05; done; "
-                                     + "sleep 0.2; kill -" + signalName + " $pid; wait $pid; test $? -gt 128");
+                                     + "while ! ls -a '" + folder.getFullPathName() + "' | grep -q partial; do sleep 0.005; done; "
+                                     + "kill -STOP $pid; kill -" + signalName + " $pid; kill -CONT $pid; wait $pid; test $? -gt 128");
         EXPECT_EQ (status, 0);
         EXPECT_EQ (out.loadFileAsString(), "keep me");
         EXPECT_FALSE (folder.getChildFile ("s.state").exists());
