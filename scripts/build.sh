@@ -14,6 +14,9 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_f
 # The compiler's own dependency lists key the cache, rather than a second pass of
 # the preprocessor over every source the cache has not seen (0.3-0.4 s each).
 export CCACHE_DEPEND="${CCACHE_DEPEND:-true}"
+# Every source compiled against a precompiled header lists it (300 MB): hashed
+# once per file rather than once per source (1.5-2 s each on a cold cache).
+export CCACHE_INODECACHE="${CCACHE_INODECACHE:-true}"
 
 echo "==> Configuring $dir"
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@" >/dev/null
