@@ -2,6 +2,7 @@
 // to the other sounds the same.
 #include "HostedPlugin.h"
 #include "clap/ClapHost.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

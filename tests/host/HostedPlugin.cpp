@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

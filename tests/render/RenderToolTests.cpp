@@ -1,5 +1,6 @@
 #include "PlatePresets.h"
 #include "TailLength.h"
+#include "TestPaths.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

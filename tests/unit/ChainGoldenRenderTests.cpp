@@ -4,6 +4,7 @@
 // MORVANE_REWRITE_GOLDEN=1 records them anew (only when the sound is meant to change).
 #include "ParameterIds.h"
 #include "PlatePresets.h"
+#include "TestPaths.h"
 #include "support/ProcessorRig.h"
 
 #include <gtest/gtest.h>

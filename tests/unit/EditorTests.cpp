@@ -2,6 +2,7 @@
 #include "EditorSettings.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "ClapHost.h"
 #include "support/CountingAllocator.h"
 #include "support/ParameterTable.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

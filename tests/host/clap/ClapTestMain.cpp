@@ -1,4 +1,5 @@
 #include "ClapHost.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "PresetNames.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
