@@ -636,7 +636,7 @@ TEST_F (RenderToolTest, ReadsFloat64AndReportsShortInputs)
 // Memory stays flat however long the render: ten minutes cost what a second does.
 TEST_F (RenderToolTest, StreamingKeepsMemoryFlat)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if MORVANE_RENDERER_SANITIZED
     GTEST_SKIP() << "a sanitizer's quarantine holds on to freed memory";
 #endif
     const auto input = writeInput ("in.wav", 2, 8000.0, 0.1);
