@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr int blocks = 24;       // 0.256 s at 48 kHz: the burst, the early part and the tank's first rounds
+constexpr int blocksPerCase = 24; // 0.256 s at 48 kHz: the burst, the early part and the tank's first rounds
 constexpr int stride = 97;       // every 97th sample of each channel is recorded
 constexpr float tolerance = 1.0e-6f;
 
@@ -30,7 +30,7 @@ std::vector<float> renderCase (int preset, bool pad, float warmth)
     rig.prepare();
     juce::Random random (7);
     long position = 0;
-    const auto out = rig.render (blocks, [&] (int b, juce::AudioBuffer<float>& block) {
+    const auto out = rig.render (blocksPerCase, [&] (int b, juce::AudioBuffer<float>& block) {
         for (int i = 0; i < block.getNumSamples(); ++i, ++position)
         {
             const double t = (double) position / 48000.0;

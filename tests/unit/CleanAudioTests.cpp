@@ -45,15 +45,15 @@ const MoveCase moves[] = {
     { mv::ids::eqLoCut, 50.0f, 400.0f },
 };
 
-constexpr double settle = 2.0, steady = 0.5;
+constexpr double settleSeconds = 2.0, steadySeconds = 0.5;
 
 // The pad's mean level through the plate at rest at one room size.
 double staticLevel (float roomSize)
 {
     PadRender render;
     render.rig.set (mv::ids::roomSize, roomSize);
-    render.play (settle + 1.0);
-    return render.level (settle, settle + 1.0);
+    render.play (settleSeconds + 1.0);
+    return render.level (settleSeconds, settleSeconds + 1.0);
 }
 
 // A tonal pad's level through the plate swings by up to 17 dB from one size to
@@ -90,7 +90,7 @@ MoveResult measureMove (const MoveCase& move, Motion motion)
     const bool ramp = motion == Motion::ramp;
     PadRender render;
     render.rig.set (move.id, move.from);
-    render.play (settle + steady);
+    render.play (settleSeconds + steadySeconds);
     // The steady reference ends where the move starts, at a block boundary.
     const double changeAt = (double) render.position / rate;
     const double rampSeconds = ramp ? 2.0 : 0.0;
@@ -106,9 +106,9 @@ MoveResult measureMove (const MoveCase& move, Motion motion)
     render.play (2.0);
     const double end = changeAt + rampSeconds + 2.0 - 0.05;
 
-    const double steadyHigh = render.loudestHighWindow (settle, changeAt);
+    const double steadyHigh = render.loudestHighWindow (settleSeconds, changeAt);
     const double movingHigh = render.loudestHighWindow (changeAt - 0.025, end);
-    const double before = render.level (settle, changeAt);
+    const double before = render.level (settleSeconds, changeAt);
     const double after = render.level (end - 0.5, end);
     const double quietest = render.quietestWindow (changeAt - 0.02, end);
     double reference = std::min (before, after);
@@ -176,7 +176,7 @@ TEST (CleanAudio, CutRampsLeaveNoBlockRateSidebandsBesideATone)
         // hide the lines looked for.
         render.rig.set (mv::ids::modDepth, 0.0f);
         render.rig.set (ramp.id, ramp.from);
-        render.play (settle);
+        render.play (settleSeconds);
         const long start = render.position;
         juce::AudioBuffer<float> block (2, blockSize);
         const int rampBlocks = (int) (2.0 * rate / blockSize);
@@ -252,7 +252,7 @@ struct SizeMove
 long playSizeMove (PadRender& render, const SizeMove& move)
 {
     render.rig.set (mv::ids::roomSize, move.start);
-    render.play (settle);
+    render.play (settleSeconds);
     const long began = render.position;
     juce::AudioBuffer<float> block (2, blockSize);
     for (float size : move.sizes)
@@ -364,16 +364,16 @@ TEST (CleanAudio, PresetChangeLeavesNoHole)
         SCOPED_TRACE (testing::Message() << "preset " << from << " -> " << to);
         auto staticLevel = [] (int preset) {
             PadRender render (preset);
-            render.play (settle + 1.0);
-            return render.level (settle, settle + 1.0);
+            render.play (settleSeconds + 1.0);
+            return render.level (settleSeconds, settleSeconds + 1.0);
         };
         PadRender render (from);
-        render.play (settle + steady);
+        render.play (settleSeconds + steadySeconds);
         const double changeAt = (double) render.position / rate;
         render.rig.processor->choosePreset (to);
         render.play (2.0);
         const double end = (double) render.position / rate;
-        const double rise = render.loudestHighWindow (changeAt - 0.025, end) - render.loudestHighWindow (settle, changeAt);
+        const double rise = render.loudestHighWindow (changeAt - 0.025, end) - render.loudestHighWindow (settleSeconds, changeAt);
         const double dip = std::min (staticLevel (from), staticLevel (to)) - render.quietestWindow (changeAt - 0.02, end);
         std::printf ("preset change %2d -> %2d: rise %+5.1f dB  dip %5.1f dB\n", from, to, rise, dip);
         EXPECT_LE (rise, 12.0);

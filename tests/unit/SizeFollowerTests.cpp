@@ -8,21 +8,21 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr long block = 512;
+constexpr double hostRate = 48000.0;
+constexpr long hostBlock = 512;
 
 // Sends a size per block as a host's lane does and plays what the follower asks
 // for at once (as a pool with a tank always free would): the sizes played, block by block.
 std::vector<float> follow (const std::function<float (double)>& sizeAt, double seconds, float start = 0.5f)
 {
     SizeFollower follower;
-    follower.prepare (rate, start);
+    follower.prepare (hostRate, start);
     float playing = start;
     std::vector<float> played;
-    for (long b = 0; b < (long) (seconds * rate / block); ++b)
+    for (long b = 0; b < (long) (seconds * hostRate / hostBlock); ++b)
     {
-        follower.request (sizeAt ((double) (b * block) / rate));
-        if (const auto size = follower.advance (block, playing))
+        follower.request (sizeAt ((double) (b * hostBlock) / hostRate));
+        if (const auto size = follower.advance (hostBlock, playing))
             playing = *size;
         played.push_back (playing);
     }
@@ -39,7 +39,7 @@ int changesIn (const std::vector<float>& played)
 
 long blocksFor (double seconds)
 {
-    return (long) std::ceil (seconds * rate / block);
+    return (long) std::ceil (seconds * hostRate / hostBlock);
 }
 } // namespace
 
@@ -92,9 +92,9 @@ TEST (SizeFollower, MovingSizesAreFollowedInFewStepsAndLandWhereTheyStop)
 TEST (SizeFollower, AResetIsNotAMove)
 {
     SizeFollower follower;
-    follower.prepare (rate, 0.5f);
+    follower.prepare (hostRate, 0.5f);
     follower.reset (0.9f);
-    EXPECT_EQ (follower.advance (block, 0.9f), std::nullopt);
+    EXPECT_EQ (follower.advance (hostBlock, 0.9f), std::nullopt);
     follower.request (0.9f);
-    EXPECT_EQ (follower.advance (block, 0.9f), std::nullopt);
+    EXPECT_EQ (follower.advance (hostBlock, 0.9f), std::nullopt);
 }
